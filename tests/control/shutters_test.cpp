@@ -88,6 +88,9 @@ struct Centring {
     float screen_width, screen_height, outer_width, outer_height;
     float left, top;  // exact: halves are kept, negatives are not clamped
 };
+void PrintTo(const Centring& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CentringTest : public ::testing::TestWithParam<Centring> {};
 
@@ -130,6 +133,9 @@ struct AllCase {
     std::string trace;
     std::vector<int> flags_open;  // shutters whose flag is False afterwards
 };
+void PrintTo(const AllCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AllOpenCloseTest : public ::testing::TestWithParam<AllCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/scripted_host.h"
 #include "support/trace.h"
 
@@ -162,6 +164,9 @@ struct Exposure {
     int item;  // -1: nothing selected
     double e, half_e, passes;
 };
+void PrintTo(const Exposure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Routine2Trace : public ::testing::TestWithParam<Exposure> {};
 
@@ -226,6 +231,9 @@ struct EarlyStop {
     std::string trace;
     std::vector<int> flags_open;  // shutters whose flag is False afterwards
 };
+void PrintTo(const EarlyStop& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EarlyStopTrace : public ::testing::TestWithParam<EarlyStop> {};
 

@@ -61,6 +61,7 @@ public:
     const PanelState& state() const { return state_; }
     PanelState& state() { return state_; }
     const RoutineRunner& runner() const { return runner_; }
+    RoutineRunner& runner() { return runner_; }
 
 private:
     void Guarded(const std::function<void()>& handler);

@@ -59,7 +59,7 @@ void RoutineRunner::RunCycles(const Routine& routine) {
     for (;;) {
         // Cycle head: a stop handled in the last yield of a cycle ends the
         // run here, silently.
-        if (running == kFalse) {
+        if (!Running(routine)) {
             running = kFalse;
             return;
         }
@@ -97,7 +97,7 @@ bool RoutineRunner::RunSteps(const Routine& routine) {
                     pump_.PumpEvents();
                     break;
                 case Action::Kind::Test:
-                    if (state_.*routine.running == kFalse) {
+                    if (!Running(routine)) {
                         StopPath();
                         return false;
                     }
@@ -111,6 +111,14 @@ bool RoutineRunner::RunSteps(const Routine& routine) {
     return true;
 }
 
+// The test of the running flag, at a cycle head or a step's end.
+bool RoutineRunner::Running(const Routine& routine) {
+    if (observer_ != nullptr) {
+        observer_->Tested();
+    }
+    return state_.*routine.running != kFalse;
+}
+
 void RoutineRunner::StopPath() {
     // The circles all go black, but no close code is sent: the controller
     // keeps whatever the run had opened.
@@ -122,7 +130,11 @@ void RoutineRunner::StopPath() {
 
 void RoutineRunner::Wait(routines::Wait limit) {
     if (limit != routines::Wait::None) {
-        BusyWait(state_, LimitOf(limit));
+        const double count_to = LimitOf(limit);
+        BusyWait(state_, count_to);
+        if (observer_ != nullptr) {
+            observer_->Waited(count_to);
+        }
     }
 }
 

@@ -7,6 +7,16 @@
 
 namespace kelvoria {
 
+// Sees the two things a routine does that neither window nor port shows: each
+// wait, told once its passes are done, with the limit it counted to, and each
+// test of the running flag. The panel runs without one; the tests watch.
+class StepObserver {
+public:
+    virtual ~StepObserver() = default;
+    virtual void Waited(double limit) = 0;
+    virtual void Tested() = 0;
+};
+
 // Starts and stops the demonstration routines. A routine runs inside the click
 // that started it; every other click, a stopping click on the same button
 // included, runs nested inside one of its yields.
@@ -24,6 +34,7 @@ public:
     void Click(int routine);
 
     int ActiveRuns() const { return active_runs_; }
+    void Observe(StepObserver* observer) { observer_ = observer; }
 
 private:
     void RunCycles(const routines::Routine& routine);
@@ -31,6 +42,7 @@ private:
     // Runs the steps; false when a test found the routine stopped.
     bool RunSteps(const routines::Routine& routine);
     void StopPath();
+    bool Running(const routines::Routine& routine);
     void Wait(routines::Wait limit);
     double LimitOf(routines::Wait limit) const;
 
@@ -40,6 +52,7 @@ private:
     EventPump& pump_;
     Shutters& shutters_;
     int active_runs_ = 0;
+    StepObserver* observer_ = nullptr;
 };
 
 }  // namespace kelvoria

@@ -7,6 +7,7 @@
 #include "control/exposure.h"
 #include "link/command_codes.h"
 #include "support/scripted_host.h"
+#include "support/trace.h"
 
 namespace kelvoria::testing {
 namespace {
@@ -14,45 +15,43 @@ namespace {
 struct ToggleCase {
     Control button;
     int shutter;
-    std::uint8_t open_code, close_code;
 };
 void PrintTo(const ToggleCase& c, std::ostream* os) {
-    *os << "shutter " << c.shutter << std::hex << ", open 0x" << int(c.open_code) << ", close 0x" << int(c.close_code);
+    *os << "shutter " << c.shutter;
 }
 
 class ToggleTest : public ::testing::TestWithParam<ToggleCase> {};
 
-TEST_P(ToggleTest, PaintsThenSendsThenFlipsOpenCodeFirst) {
+TEST_P(ToggleTest, BothBranchesPaintThenSendThenFlipOpeningFirst) {
     const ToggleCase c = GetParam();
+    const Shape shape = ShutterShape(c.shutter);
+    const std::string n = std::to_string(c.shutter);
     ScriptedHost host;
     host.Load();
-    const std::size_t before = host.log.size();
-    // The flag must still be unflipped when the byte goes out.
-    host.AfterByte(1, [&] { EXPECT_EQ(host.state().Closed(c.shutter), kTrue); });
-    host.Click(c.button);
-    std::vector<std::string> tail(host.log.begin() + static_cast<long>(before), host.log.end());
-    tail.erase(std::remove(tail.begin(), tail.end(), "yield"), tail.end());
-    char paint[40];
-    std::snprintf(paint, sizeof paint, "paint Shape%d %08x", c.shutter, ColourOpen);
-    EXPECT_EQ(tail, (std::vector<std::string>{paint, "byte " + Hex(c.open_code)}));
+    // As each byte goes out, the circle is already painted and the flag not yet flipped.
+    host.AfterByte(1, [&] {
+        EXPECT_EQ(host.fill.at(shape), ColourOpen);
+        EXPECT_EQ(host.state().Closed(c.shutter), kTrue);
+    });
+    host.AfterByte(2, [&] {
+        EXPECT_EQ(host.fill.at(shape), ColourClosed);
+        EXPECT_EQ(host.state().Closed(c.shutter), kFalse);
+    });
+    EXPECT_TRUE(Plays(host, c.button, Expand({"open " + n})));
     EXPECT_EQ(host.state().Closed(c.shutter), kFalse);
-
-    host.Click(c.button);
-    EXPECT_EQ(host.bytes, (std::vector<std::uint8_t>{c.open_code, c.close_code}));
-    EXPECT_EQ(host.fill.at(ShutterShape(c.shutter)), ColourClosed);
+    EXPECT_TRUE(Plays(host, c.button, Expand({"close " + n})));
     EXPECT_EQ(host.state().Closed(c.shutter), kTrue);
+    EXPECT_EQ(host.bytes.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SixShutters, ToggleTest,
-                         ::testing::Values(ToggleCase{Control::SHUTTER1, 1, 0x80, 0x81},
-                                           ToggleCase{Control::SHUTTER2, 2, 0x82, 0x83},
-                                           ToggleCase{Control::SHUTTER3, 3, 0x84, 0x85},
-                                           ToggleCase{Control::SHUTTER4, 4, 0x90, 0x91},
-                                           ToggleCase{Control::SHUTTER5, 5, 0x92, 0x93},
-                                           ToggleCase{Control::SHUTTER6, 6, 0x94, 0x95}),
-                         [](const ::testing::TestParamInfo<ToggleCase>& info) {
-                             return "SHUTTER" + std::to_string(info.param.shutter);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SixShutters, ToggleTest,
+    ::testing::Values(ToggleCase{Control::SHUTTER1, 1}, ToggleCase{Control::SHUTTER2, 2},
+                      ToggleCase{Control::SHUTTER3, 3}, ToggleCase{Control::SHUTTER4, 4},
+                      ToggleCase{Control::SHUTTER5, 5}, ToggleCase{Control::SHUTTER6, 6}),
+    [](const ::testing::TestParamInfo<ToggleCase>& info) {
+        return "SHUTTER" + std::to_string(info.param.shutter);
+    });
 
 TEST(Shutter3, TwoQueuedClicksRunNestedInItsYield) {
     ScriptedHost host;
@@ -76,15 +75,45 @@ TEST(Failure, FailingSendLeavesFlagAndEndsWithStatusOne) {
 
 TEST(Startup, LoadOpensPortInOrderAndSendsNothing) {
     ScriptedHost host;
-    host.outer_width = 2000;  // larger than the screen: not clamped
     host.Load();
     EXPECT_TRUE(host.bytes.empty());
     EXPECT_EQ(host.items, (std::vector<std::string>{"1", "2.5", "5", "7.5", "10"}));
-    EXPECT_FLOAT_EQ(*host.left, -40.0f);
     EXPECT_EQ(host.state().UnitDelayCount, 1875000);
     std::vector<std::string> port(host.log.end() - 3, host.log.end());
     EXPECT_EQ(port, (std::vector<std::string>{"settings 9600,N,8,1", "commport 1", "open"}));
 }
+
+struct Centring {
+    const char* name;
+    float screen_width, screen_height, outer_width, outer_height;
+    float left, top;  // exact: halves are kept, negatives are not clamped
+};
+void PrintTo(const Centring& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CentringTest : public ::testing::TestWithParam<Centring> {};
+
+TEST_P(CentringTest, LeftFromTheWidthsTopFromTheHeights) {
+    const Centring c = GetParam();
+    ScriptedHost host;
+    host.screen_width = c.screen_width;
+    host.screen_height = c.screen_height;
+    host.outer_width = c.outer_width;
+    host.outer_height = c.outer_height;
+    host.Load();
+    ASSERT_TRUE(host.left && host.top);
+    EXPECT_EQ(*host.left, c.left);
+    EXPECT_EQ(*host.top, c.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CentringTest,
+    ::testing::Values(Centring{"screen_larger", 1920, 1080, 801, 420, 559.5f, 330},
+                      Centring{"screen_smaller", 640, 480, 801, 521, -80.5f, -20.5f},
+                      Centring{"wider_but_shorter", 1024, 300, 801, 421, 111.5f, -60.5f},
+                      Centring{"narrower_but_taller", 800, 1200, 12015, 901, -5607.5f, 149.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shutdown, EndProgramClosesPortEndsZeroAndSendsNothing) {
     ScriptedHost host;
@@ -94,19 +123,66 @@ TEST(Shutdown, EndProgramClosesPortEndsZeroAndSendsNothing) {
     EXPECT_TRUE(host.bytes.empty());
 }
 
-TEST(AllOpenClose, ForcedCodesEveryTimeAndQueuedClickBetweenTwoAndThree) {
+// ALL OPEN and ALL CLOSE: both indicators before the toggles (the one going
+// off first), all six flags forced before the first toggle, and a click
+// queued meanwhile handled in shutter 3's yield.
+struct AllCase {
+    const char* name;
+    std::vector<Control> before;
+    Control button;
+    std::string trace;
+    std::vector<int> flags_open;  // shutters whose flag is False afterwards
+};
+void PrintTo(const AllCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AllOpenCloseTest : public ::testing::TestWithParam<AllCase> {};
+
+TEST_P(AllOpenCloseTest, IndicatorsThenSixToggles) {
+    const AllCase c = GetParam();
     ScriptedHost host;
     host.Load();
-    host.Click(Control::ROUTINE5);  // right after start: still all six close codes
-    host.Click(Control::ROUTINE4);
-    host.Queue(Control::SHUTTER1);
-    host.Click(Control::ROUTINE4);
-    EXPECT_EQ(host.bytes, (std::vector<std::uint8_t>{0x81, 0x83, 0x85, 0x91, 0x93, 0x95,  //
-                                                     0x80, 0x82, 0x84, 0x90, 0x92, 0x94,  //
-                                                     0x80, 0x82, 0x81, 0x84, 0x90, 0x92, 0x94}));
-    EXPECT_EQ(host.fill.at(Shape::Shape10), IndicatorOn);
-    EXPECT_EQ(host.fill.at(Shape::Shape11), IndicatorOff);
+    for (Control click : c.before) {
+        host.Click(click);
+    }
+    EXPECT_TRUE(Plays(host, c.button, Expand({c.trace})));
+    std::vector<int> flags_open;
+    for (int s = 1; s <= 6; ++s) {
+        if (host.state().Closed(s) == kFalse) {
+            flags_open.push_back(s);
+        }
+    }
+    EXPECT_EQ(flags_open, c.flags_open);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllOpenCloseTest,
+    ::testing::Values(
+        AllCase{"all_close_right_after_start",
+                {},
+                Control::ROUTINE5,
+                "off 10, on 11, close 1, close 2, close 3, close 4, close 5, close 6",
+                {}},
+        AllCase{"all_open_twice",
+                {Control::ROUTINE4},
+                Control::ROUTINE4,
+                "off 11, on 10, open 1, open 2, open 3, open 4, open 5, open 6",
+                {1, 2, 3, 4, 5, 6}},
+        // Shutter 4 clicked in shutter 3's yield is undone by ALL OPEN's own
+        // toggle of 4, since its flag was forced before the first toggle.
+        AllCase{"all_open_with_shutter4_clicked_in_shutter3s_yield",
+                {},
+                Control::ROUTINE4,
+                "off 11, on 10, open 1, open 2, open 3 {SHUTTER4: open 4}, close 4, open 5, open 6",
+                {1, 2, 3, 5, 6}},
+        AllCase{"all_close_with_shutter4_clicked_in_shutter3s_yield",
+                {Control::ROUTINE4},
+                Control::ROUTINE5,
+                "off 10, on 11, close 1, close 2, close 3 {SHUTTER4: close 4}, open 4, close 5, "
+                "close 6",
+                {4}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvoria::testing

@@ -78,6 +78,32 @@ FailureCode OpenFailure(const std::string& device) {
     return FailureCode::Internal;
 }
 
+// Only the names: none of these devices is opened.
+TEST(SerialLink, PortNumberNamesItsDeviceAndOnlyPort1CanBeRenamed) {
+    struct Case {
+        const char* port1;  // KELVORIA_PORT1, or unset
+        std::int16_t port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {nullptr, 1, "/dev/ttyS0"},
+        {nullptr, 2, "/dev/ttyS1"},
+        {"", 1, "/dev/ttyS0"},
+        {"/dev/ttyUSB0", 1, "/dev/ttyUSB0"},
+        {"/dev/ttyUSB0", 2, "/dev/ttyS1"},
+    };
+    for (const Case& c : cases) {
+        if (c.port1 != nullptr) {
+            setenv("KELVORIA_PORT1", c.port1, 1);
+        } else {
+            unsetenv("KELVORIA_PORT1");
+        }
+        EXPECT_EQ(SerialLink::DeviceFor(c.port).toStdString(), c.device)
+            << "port " << c.port << ", KELVORIA_PORT1 " << (c.port1 ? c.port1 : "unset");
+    }
+    unsetenv("KELVORIA_PORT1");
+}
+
 TEST(SerialLink, SetsTheLineAndDeliversAllFourteenCodesInOrder) {
     PseudoTerminal pty;
     SerialLink link;

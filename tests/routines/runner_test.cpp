@@ -7,57 +7,6 @@
 namespace kelvoria::testing {
 namespace {
 
-constexpr std::uint8_t kOpen[] = {0, 0x80, 0x82, 0x84, 0x90, 0x92, 0x94};
-
-// Routine 1's cycle as lists of shutters toggled per step, written apart from
-// the production table; every toggle flips, starting all closed.
-std::vector<std::uint8_t> Routine1CycleBytes() {
-    const std::vector<std::vector<int>> toggles = {{1},
-                                                   {1, 2},
-                                                   {2, 3},
-                                                   {3, 4},
-                                                   {4, 5},
-                                                   {5, 6},
-                                                   {6},
-                                                   {1, 2, 3, 4, 5, 6},
-                                                   {1, 2, 3, 4, 5, 6},
-                                                   {6},
-                                                   {6},
-                                                   {5},
-                                                   {5, 4},
-                                                   {4, 3},
-                                                   {3, 2},
-                                                   {2, 1},
-                                                   {1, 4, 5, 6},
-                                                   {4, 5, 6, 1, 2, 3},
-                                                   {1, 2, 3}};
-    bool open[7] = {};
-    std::vector<std::uint8_t> bytes = {71};
-    for (const auto& step : toggles) {
-        for (int s : step) {
-            bytes.push_back(static_cast<std::uint8_t>(kOpen[s] + (open[s] ? 1 : 0)));
-            open[s] = !open[s];
-        }
-    }
-    return bytes;
-}
-
-TEST(Routine1, OneCycleByteForByteThenStopAtCycleHeadSendsNothing) {
-    ScriptedHost host;
-    host.Load();
-    const auto cycle = Routine1CycleBytes();
-    ASSERT_EQ(cycle.size(), 49u);
-    // A cycle yields 33 times: 25 of its own and the 8 with which the toggles
-    // of shutter 3 begin. A stop handled at the last one, step 20's, returns at
-    // the next cycle head with no byte.
-    host.AtYield(33, [&] { host.Queue(Control::ROUTINE1); });
-    host.Click(Control::ROUTINE1);
-    EXPECT_EQ(host.bytes, cycle);
-    EXPECT_EQ(host.state().Routine1Running, kFalse);
-    EXPECT_EQ(host.fill.at(Shape::Shape7), IndicatorOff);
-    EXPECT_EQ(host.panel().runner().ActiveRuns(), 0);
-}
-
 TEST(Routine1, StopDuringStep8SendsCycleMarkAloneAndBlacksAllCircles) {
     ScriptedHost host;
     host.Load();

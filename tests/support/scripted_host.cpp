@@ -12,6 +12,7 @@ std::string Hex(std::uint8_t byte) {
 }
 
 ScriptedHost::ScriptedHost() : panel_(*this, *this, *this, *this) {
+    panel_.runner().Observe(this);
     for (int s = 1; s <= 6; ++s) {
         fill[ShutterShape(s)] = ShutterStartFill;
     }
@@ -130,6 +131,17 @@ void ScriptedHost::PumpEvents() {
         queued_.pop_front();
         panel_.Click(next);
     }
+}
+
+void ScriptedHost::Waited(double limit) {
+    char text[40];
+    std::snprintf(text, sizeof text, "wait %.17g", limit);
+    log.emplace_back(text);
+    wait_passes.push_back((state().DelayCounter - 1) / 2);
+}
+
+void ScriptedHost::Tested() {
+    log.emplace_back("test");
 }
 
 void ScriptedHost::ReportFailure(const PanelFailure& failure) {

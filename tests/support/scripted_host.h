@@ -23,7 +23,13 @@ struct ProgramEnded {
 
 // A window, port and event pump played from a script. Clicks queued with
 // Queue() are handled at the next PumpEvents, nested, like a real window's.
-class ScriptedHost : public Display, public SerialControl, public EventPump, public Lifecycle {
+// It also watches the routines' waits and flag tests, so its log holds every
+// act of a run in order.
+class ScriptedHost : public Display,
+                     public SerialControl,
+                     public EventPump,
+                     public Lifecycle,
+                     public StepObserver {
 public:
     ScriptedHost();
 
@@ -66,13 +72,19 @@ public:
     // Lifecycle
     void ReportFailure(const PanelFailure& failure) override;
     [[noreturn]] void EndProgram(int status) override;
+    // StepObserver
+    void Waited(double limit) override;
+    void Tested() override;
 
     float outer_width = 801, outer_height = 420, screen_width = 1920, screen_height = 1080;
     std::optional<float> left, top;
 
     std::vector<std::uint8_t> bytes;
-    // Every observable call in order: "paint Shape4 0000ffff", "byte 0x90", "yield", ...
+    // Every observable call in order: "paint Shape4 0000ffff", "byte 0x90", "yield",
+    // "wait 7500000" (the limit), "test", ...
     std::vector<std::string> log;
+    // The passes each wait made, read back from DelayCounter (1 + 2 x passes).
+    std::vector<double> wait_passes;
     std::map<Shape, Colour> fill;
     std::vector<std::string> items;
     std::vector<std::string> failures;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <vector>
@@ -121,6 +122,29 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
         QCOMPARE(window->CircleFor(Shape::Shape1)->Fill(), ColourOpen);
+    }
+
+    // What is on screen, not just the fill asked for: the pixel at each
+    // circle's centre, as the window's backing store holds it.
+    void circlesRepaintWhenTheirFillChanges() {
+        const auto shown = [this](Shape shape) {
+            Circle* circle = window->CircleFor(shape);
+            const QPoint centre = circle->mapTo(window.get(), circle->rect().center());
+            const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+            return image.pixelColor(centre);
+        };
+        const Shape changed[] = {Shape::Shape1, Shape::Shape2, Shape::Shape3, Shape::Shape4,
+                                 Shape::Shape5, Shape::Shape6, Shape::Shape10};
+        QCoreApplication::processEvents();
+        for (Shape shape : changed) {
+            const Colour start = shape == Shape::Shape10 ? IndicatorOff : ShutterStartFill;
+            QCOMPARE(shown(shape), ToQColor(start));
+        }
+        panel->Click(Control::ROUTINE4);  // ALL OPEN
+        for (Shape shape : changed) {
+            const Colour now = shape == Shape::Shape10 ? IndicatorOn : ColourOpen;
+            QTRY_COMPARE_WITH_TIMEOUT(shown(shape), ToQColor(now), 2000);
+        }
     }
 
     void growingTheWindowMovesNothing() {

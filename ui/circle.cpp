@@ -28,12 +28,13 @@ QString StateWords(Colour fill) {
 }
 
 namespace {
-// A plain widget is an anonymous filler to assistive technology; a circle is
-// an indicator. Its name and description are the widget's own.
+// A plain widget is an anonymous filler to assistive technology. A circle is
+// a graphic ("image" over AT-SPI, where Qt gives an indicator no role of its
+// own); its name and description are the widget's.
 QAccessibleInterface* CircleAccessible(const QString& class_name, QObject* object) {
     if (class_name == QLatin1String(Circle::staticMetaObject.className()) &&
         object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Indicator);
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     }
     return nullptr;
 }

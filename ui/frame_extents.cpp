@@ -71,6 +71,9 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
         return std::nullopt;
     }
     xcb_connection_t* c = x11->connection();
+    if (!c) {
+        return std::nullopt;  // an X11 application interface without an X11 display
+    }
     const auto id = xcb_window_t(window.winId());  // creates the native window, still unmapped
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");

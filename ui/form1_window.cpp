@@ -180,28 +180,28 @@ void Form1Window::MoveTo(float left, float top) {
     }
 }
 
-void Form1Window::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    CorrectForFrame();
+bool Form1Window::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+    if (!frame_checked_ && placed_at_ && isVisible()) {
+        if (const auto published = PublishedFrameExtents(*this, event_type, message)) {
+            frame_checked_ = true;
+            PlaceInside(*published);
+        }
+    }
+    return QWidget::nativeEvent(event_type, message, result);
 }
 
-void Form1Window::CorrectForFrame() {
-    // Once, when the frame first becomes known after showing: if it is not
-    // the frame the outer size was reckoned with, the window sits off centre
-    // by half the difference.
-    if (frame_checked_ || !placed_at_ || !isVisible() || !frame_before_show_) {
-        return;
-    }
-    const QMargins actual = Frame();
-    if (actual.isNull()) {
-        return;  // the window manager has not framed it yet
-    }
-    frame_checked_ = true;
-    const QMargins assumed = *frame_before_show_;
-    const float dw = float(actual.left() + actual.right() - assumed.left() - assumed.right());
-    const float dh = float(actual.top() + actual.bottom() - assumed.top() - assumed.bottom());
-    if (dw != 0.0f || dh != 0.0f) {
-        MoveTo(placed_at_->x() - dw / 2.0f, placed_at_->y() - dh / 2.0f);
+void Form1Window::PlaceInside(const QMargins& frame) {
+    // A frame other than the one the outer size was reckoned with (none, when
+    // the window manager could not tell it before the show) leaves the window
+    // off centre by half the difference.
+    const QMargins assumed = frame_before_show_.value_or(QMargins());
+    const float dw = float(frame.left() + frame.right() - assumed.left() - assumed.right());
+    const float dh = float(frame.top() + frame.bottom() - assumed.top() - assumed.bottom());
+    placed_at_ = QPointF(placed_at_->x() - dw / 2.0f, placed_at_->y() - dh / 2.0f);
+    const QPoint client(qRound(placed_at_->x()) + frame.left(),
+                        qRound(placed_at_->y()) + frame.top());
+    if (geometry().topLeft() != client) {
+        setGeometry(QRect(client, size()));
     }
 }
 

@@ -106,6 +106,26 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
     }
 }
 
+std::optional<QMargins> PublishedFrameExtents(QWidget& window, const QByteArray& event_type,
+                                              void* message) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || event_type != "xcb_generic_event_t") {
+        return std::nullopt;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        return std::nullopt;
+    }
+    xcb_connection_t* c = x11->connection();
+    static const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (change->atom != extents || change->state != XCB_PROPERTY_NEW_VALUE ||
+        change->window != xcb_window_t(window.winId())) {
+        return std::nullopt;
+    }
+    return Extents(c, change->window, extents);
+}
+
 }  // namespace kelvoria
 
 #else
@@ -113,6 +133,9 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
 namespace kelvoria {
 // Elsewhere the frame is known only once the window is shown.
 std::optional<QMargins> AskFrameExtents(QWidget&) {
+    return std::nullopt;
+}
+std::optional<QMargins> PublishedFrameExtents(QWidget&, const QByteArray&, void*) {
     return std::nullopt;
 }
 }  // namespace kelvoria

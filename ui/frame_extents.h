@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMargins>
 #include <optional>
 
@@ -12,5 +13,10 @@ namespace kelvoria {
 // the desktop is not X11, the window manager does not offer the request, or
 // it gives no answer within a fraction of a second.
 std::optional<QMargins> AskFrameExtents(QWidget& window);
+
+// The frame the window manager has just published for the window, when a
+// native event of the window's (QWidget::nativeEvent) is that publication.
+std::optional<QMargins> PublishedFrameExtents(QWidget& window, const QByteArray& event_type,
+                                              void* message);
 
 }  // namespace kelvoria

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the controller simulator on a
-# pseudo-terminal and the panel with serial port 1 mapped to it. The panel
-# opens with its splash; a key hands over to the main window, and the
-# simulator then prints every byte the panel sends.
+# Installs what is missing, builds the panel and the simulator, starts the
+# simulator on a pseudo-terminal and the panel with serial port 1 mapped to
+# it. The panel opens with its splash; a key hands over to the main window,
+# and the simulator then prints every byte the panel sends.
 #   VIRTUAL_DISPLAY=1 bash scripts/demo.sh   runs it under Xvfb when there is no desktop
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+# Only what the demo runs: the tests and the benchmark are left for scripts/test.sh.
+cmake --build build --target kelvoria-shutter-display kelvoria-controller-sim
 
 PIDS=()
 trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/, installs it with dpkg, checks its
-# files, runs the installed panel against the installed simulator under Xvfb
-# (splash, SHUTTER1 once, END PROGRAM), then removes the package and checks
-# that its files are gone. Needs root or sudo; a package left installed by an
-# earlier run is simply replaced.
+# Builds the Debian package from build/ and holds it to Debian's rules: no
+# lintian error or warning, a valid desktop entry and valid AppStream
+# metadata. Then installs it with dpkg, checks its files, runs the installed
+# panel against the installed simulator under Xvfb (splash, SHUTTER1 once, END
+# PROGRAM), removes the package and checks that its files are gone. Needs root
+# or sudo; a package left installed by an earlier run is simply replaced.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 pkg=kelvoria-shutter-display
+desktop_id=com.example.kelvoria.shutter_display
+doc=/usr/share/doc/$pkg
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
 files=(/usr/bin/kelvoria-shutter-display /usr/bin/kelvoria-controller-sim
-       /usr/share/applications/$pkg.desktop
+       /usr/share/applications/$desktop_id.desktop
+       /usr/share/metainfo/$desktop_id.metainfo.xml
+       /usr/share/man/man1/kelvoria-shutter-display.1.gz
+       /usr/share/man/man1/kelvoria-controller-sim.1.gz
+       $doc/copyright $doc/changelog.gz
        /usr/share/icons/hicolor/16x16/apps/$pkg.png
        /usr/share/icons/hicolor/48x48/apps/$pkg.png
        /usr/share/icons/hicolor/256x256/apps/$pkg.png)
@@ -28,7 +35,18 @@ rm -f "$deb"
 (cd build && cpack -G DEB)
 [ -f "$deb" ] || fail "cpack made no $deb"
 echo "== $(basename "$deb")"
-dpkg-deb -f "$deb" Package Version Architecture Maintainer Section Depends
+dpkg-deb -f "$deb" Package Version Architecture Maintainer Section Priority Depends
+
+# Any error or warning fails; the informational tags are shown, not counted.
+echo "== lintian"
+lintian --info --display-info --pedantic "$deb" | tee "$root/build/lintian.txt"
+if grep -E '^[EW]: ' "$root/build/lintian.txt"; then fail "lintian reports errors or warnings"; fi
+# The metadata together with the desktop entry and icons it names, as the
+# package holds them.
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+dpkg-deb -x "$deb" "$tree"
+appstreamcli validate-tree --no-net "$tree" || fail "AppStream metadata and desktop entry do not agree"
 
 if installed; then
   echo "== $pkg is installed from an earlier run; removing it first"
@@ -46,11 +64,12 @@ done
 if dpkg -L "$pkg" | grep -E -i 'bench|test|gtest|/include/'; then fail "the package holds more than the panel"; fi
 if ldd /usr/bin/kelvoria-shutter-display | grep "not found"; then fail "libraries missing"; fi
 grep -qx "Exec=kelvoria-shutter-display" "${files[2]}" || fail "desktop entry does not start the panel"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "${files[2]}" || fail "desktop entry is not valid"
-else
-  echo "== desktop-file-validate is not installed; desktop entry not validated"
-fi
+desktop-file-validate "${files[2]}" || fail "desktop entry is not valid"
+appstreamcli validate --no-net "${files[3]}" || fail "AppStream metadata is not valid"
+for page in kelvoria-shutter-display kelvoria-controller-sim; do
+  man --warnings=all "$page" 2>&1 >/dev/null | grep . && fail "manual page $page has formatting warnings"
+  man "$page" | grep -q "EXIT STATUS" || fail "manual page $page has no EXIT STATUS"
+done
 for size in 16 48 256; do
   got=$(identify -format '%wx%h' "/usr/share/icons/hicolor/${size}x${size}/apps/$pkg.png")
   [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 #include <optional>
 
@@ -10,8 +11,15 @@ namespace kelvoria {
 
 QColor ToQColor(Colour bgr);
 
+// What a fill colour means, in the words a screen reader speaks: "open",
+// "closed" or "not yet set" for a shutter, "on" or "off" for an indicator.
+QString StateWords(Colour fill);
+
 // An indicator: the largest circle that fits its box, centred, solid fill.
 // Only the fill changes while the panel runs; clicks on it do nothing.
+// Assistive technology sees an indicator whose name says what it shows (set
+// by the window) and whose description says its present state, announced
+// whenever the fill changes.
 class Circle : public QWidget {
     Q_OBJECT
 public:

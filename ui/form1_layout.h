@@ -80,20 +80,21 @@ struct CirclePlace {
     int left, top, width, height;
     Colour start;
     bool outlined;
+    std::string_view shows;  // its accessible name
 };
 // Stacking order inside the frame: Shape11 down to Shape7, then Shape6 down to Shape1.
 inline constexpr std::array<CirclePlace, 11> kCircles = {{
-    {Shape::Shape1, 680, 2910, 255, 245, ShutterStartFill, false},
-    {Shape::Shape2, 2760, 1625, 325, 300, ShutterStartFill, false},
-    {Shape::Shape3, 4680, 3000, 375, 320, ShutterStartFill, false},
-    {Shape::Shape4, 7200, 2280, 135, 135, ShutterStartFill, false},
-    {Shape::Shape5, 7765, 3935, 255, 235, ShutterStartFill, false},
-    {Shape::Shape6, 11040, 2075, 255, 235, ShutterStartFill, false},
-    {Shape::Shape7, 360, 5640, 615, 135, IndicatorOff, true},
-    {Shape::Shape8, 1560, 5640, 615, 135, IndicatorOff, true},
-    {Shape::Shape9, 2760, 5640, 615, 135, IndicatorOff, true},
-    {Shape::Shape10, 3960, 5640, 615, 135, IndicatorOff, true},
-    {Shape::Shape11, 5160, 5640, 615, 135, IndicatorOff, true},
+    {Shape::Shape1, 680, 2910, 255, 245, ShutterStartFill, false, "Shutter 1"},
+    {Shape::Shape2, 2760, 1625, 325, 300, ShutterStartFill, false, "Shutter 2"},
+    {Shape::Shape3, 4680, 3000, 375, 320, ShutterStartFill, false, "Shutter 3"},
+    {Shape::Shape4, 7200, 2280, 135, 135, ShutterStartFill, false, "Shutter 4"},
+    {Shape::Shape5, 7765, 3935, 255, 235, ShutterStartFill, false, "Shutter 5"},
+    {Shape::Shape6, 11040, 2075, 255, 235, ShutterStartFill, false, "Shutter 6"},
+    {Shape::Shape7, 360, 5640, 615, 135, IndicatorOff, true, "Routine 1 running"},
+    {Shape::Shape8, 1560, 5640, 615, 135, IndicatorOff, true, "Routine 2 running"},
+    {Shape::Shape9, 2760, 5640, 615, 135, IndicatorOff, true, "Routine 3 running"},
+    {Shape::Shape10, 3960, 5640, 615, 135, IndicatorOff, true, "All open last used"},
+    {Shape::Shape11, 5160, 5640, 615, 135, IndicatorOff, true, "All close last used"},
 }};
 
 }  // namespace kelvoria::layout

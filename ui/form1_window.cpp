@@ -11,8 +11,8 @@
 #include "ui/circle.h"
 #include "ui/fonts.h"
 #include "ui/form1_layout.h"
+#include "ui/frame_extents.h"
 #include "ui/pictures.h"
-
 
 namespace kelvoria {
 
@@ -50,6 +50,7 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
                                layout::kImage2.height));
     picture->setScaledContents(true);
     picture->setPixmap(QPixmap(":/pictures/background.png"));
+    picture->setAccessibleName(QStringLiteral("The bank of six shutters"));
     picture->lower();
 
     for (const auto& l : layout::kLabels) {
@@ -68,6 +69,7 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
         auto* circle = new Circle(
             it->start, it->outlined ? std::optional(IndicatorOutline) : std::nullopt, frame);
         circle->setObjectName(QStringLiteral("Shape%1").arg(ShapeNumber(it->shape)));
+        circle->setAccessibleName(Q(it->shows));
         circle->setGeometry(Place(it->left, it->top, it->width, it->height));
         circles_[it->shape] = circle;
     }
@@ -136,11 +138,26 @@ std::string Form1Window::ExposureText() const {
     return selected.isEmpty() ? std::string() : selected.first()->text().toStdString();
 }
 
+QMargins Form1Window::Frame() const {
+    if (isVisible()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    if (!frame_before_show_) {
+        frame_before_show_ = AskFrameExtents(const_cast<Form1Window&>(*this)).value_or(QMargins());
+    }
+    return *frame_before_show_;
+}
+
 float Form1Window::OuterWidth() const {
-    return float(frameGeometry().width());
+    const QMargins frame = Frame();
+    return float(width() + frame.left() + frame.right());
 }
 float Form1Window::OuterHeight() const {
-    return float(frameGeometry().height());
+    const QMargins frame = Frame();
+    return float(height() + frame.top() + frame.bottom());
 }
 float Form1Window::ScreenWidth() const {
     return float(screen()->geometry().width());
@@ -150,7 +167,42 @@ float Form1Window::ScreenHeight() const {
 }
 
 void Form1Window::MoveTo(float left, float top) {
-    move(qRound(left), qRound(top));
+    // A window's position is its frame's top-left corner. Before the first
+    // show Qt does not know the frame and would put the client area there, so
+    // the client goes inside the frame the window manager announced.
+    placed_at_ = QPointF(left, top);
+    const QPoint frame_at(qRound(left), qRound(top));
+    const QMargins frame = Frame();
+    if (!isVisible() && !frame.isNull()) {
+        setGeometry(QRect(frame_at + QPoint(frame.left(), frame.top()), size()));
+    } else {
+        move(frame_at);
+    }
+}
+
+bool Form1Window::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+    if (!frame_checked_ && placed_at_ && isVisible()) {
+        if (const auto published = PublishedFrameExtents(*this, event_type, message)) {
+            frame_checked_ = true;
+            PlaceInside(*published);
+        }
+    }
+    return QWidget::nativeEvent(event_type, message, result);
+}
+
+void Form1Window::PlaceInside(const QMargins& frame) {
+    // A frame other than the one the outer size was reckoned with (none, when
+    // the window manager could not tell it before the show) leaves the window
+    // off centre by half the difference.
+    const QMargins assumed = frame_before_show_.value_or(QMargins());
+    const float dw = float(frame.left() + frame.right() - assumed.left() - assumed.right());
+    const float dh = float(frame.top() + frame.bottom() - assumed.top() - assumed.bottom());
+    placed_at_ = QPointF(placed_at_->x() - dw / 2.0f, placed_at_->y() - dh / 2.0f);
+    const QPoint client(qRound(placed_at_->x()) + frame.left(),
+                        qRound(placed_at_->y()) + frame.top());
+    if (geometry().topLeft() != client) {
+        setGeometry(QRect(client, size()));
+    }
 }
 
 void Form1Window::closeEvent(QCloseEvent* event) {

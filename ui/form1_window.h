@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QMargins>
+#include <QPointF>
 #include <QWidget>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "app/panel.h"
 #include "app/panel_ports.h"
@@ -40,14 +43,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
 private:
     void Deliver(Control control);
+    // The window manager's frame: asked for before the first show, as Qt
+    // knows it afterwards.
+    QMargins Frame() const;
+    void PlaceInside(const QMargins& frame);
 
     Panel* panel_ = nullptr;
     std::map<Shape, Circle*> circles_;
     std::map<Control, QPushButton*> buttons_;
     QListWidget* exposure_ = nullptr;
+    // The frame the outer size was reckoned with, and where the frame's
+    // top-left was asked to go: kept for the one correction made when the
+    // window manager first publishes the frame of the shown window.
+    mutable std::optional<QMargins> frame_before_show_;
+    std::optional<QPointF> placed_at_;
+    bool frame_checked_ = false;
 };
 
 }  // namespace kelvoria

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -154,6 +155,44 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(window->Button(Control::ENDPROGRAM)->geometry(), before);
         QCOMPARE(window->CircleFor(Shape::Shape6)->geometry(), circle);
+    }
+
+    // What assistive technology is told of each circle, and that a repaint
+    // tells it again.
+    void circlesTellWhatTheyShowAndTheirState() {
+        QAccessibleInterface* picture =
+            QAccessible::queryAccessibleInterface(window->findChild<QWidget*>("Image2"));
+        QCOMPARE(picture->text(QAccessible::Name), QString("The bank of six shutters"));
+        for (const auto& c : layout::kCircles) {
+            QAccessibleInterface* a =
+                QAccessible::queryAccessibleInterface(window->CircleFor(c.shape));
+            QCOMPARE(a->role(), QAccessible::Graphic);
+            QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(c.shows.data(), c.shows.size()));
+            QCOMPARE(a->text(QAccessible::Description),
+                     QString(c.start == ShutterStartFill ? "not yet set" : "off"));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->CircleFor(Shape::Shape4))
+                     ->text(QAccessible::Name),
+                 QString("Shutter 4"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->CircleFor(Shape::Shape10))
+                     ->text(QAccessible::Name),
+                 QString("All open last used"));
+
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);  // ALL OPEN
+        QTRY_COMPARE(port->bytes.size(), std::size_t(6));
+        for (int n = 1; n <= 6; ++n) {
+            QCOMPARE(window->CircleFor(ShutterShape(n))->accessibleDescription(), QString("open"));
+        }
+        QCOMPARE(window->CircleFor(Shape::Shape10)->accessibleDescription(), QString("on"));
+        QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);  // ALL CLOSE
+        QTRY_COMPARE(port->bytes.size(), std::size_t(12));
+        for (int n = 1; n <= 6; ++n) {
+            QCOMPARE(window->CircleFor(ShutterShape(n))->accessibleDescription(),
+                     QString("closed"));
+        }
+        QCOMPARE(window->CircleFor(Shape::Shape10)->accessibleDescription(), QString("off"));
+        QCOMPARE(window->CircleFor(Shape::Shape11)->accessibleDescription(), QString("on"));
+        QCOMPARE(StateWords(IndicatorOutline), QString("#812e2c"));
     }
 
     void listSelectionStoresTheScaledExposure() {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The main window's outer rectangle, the window manager's frame included, is
+# centred on the screen within a pixel: from the moment it is mapped when the
+# window manager tells the frame before the show, soon after when it cannot.
+# The frame is the one openbox publishes in _NET_FRAME_EXTENTS.
+source "$(dirname "$0")/lib.sh"
+e2e_start_display
+e2e_start_sim
+
+read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w, h}')
+
+# Prints "left top width height" of the window's outer rectangle, or fails.
+outer_rect() {
+  local extents left right top bottom x y w h
+  extents=$(xprop -id "$W" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+  read -r left right top bottom <<<"$extents"
+  [ -n "$bottom" ] || return 1
+  read -r x y w h < <(xwininfo -id "$W" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}')
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) $left $right $top $bottom"
+}
+
+# Centred within a pixel on each axis.
+centred() {
+  local l t w h
+  read -r l t w h _ < <(outer_rect) || return 1
+  awk -v l="$l" -v t="$t" -v w="$w" -v h="$h" -v sw="$screen_w" -v sh="$screen_h" \
+    'function abs(v) { return v < 0 ? -v : v }
+     BEGIN { exit !(abs(l - (sw - w) / 2) <= 1 && abs(t - (sh - h) / 2) <= 1) }'
+}
+
+# Checks one panel run: $1 is "at once" when the frame must be right from the
+# first map, "soon" when a correction after showing is allowed.
+check_run() {
+  local when=$1 l t w h fl fr ft fb
+  e2e_start_panel
+  W=$(window_of "KELVORIA 2001")
+  wait_for 30 outer_rect || fail "openbox published no frame extents for the main window"
+  [ "$when" = "at once" ] || wait_for 30 centred || true
+  read -r l t w h fl fr ft fb < <(outer_rect)
+  echo "$2: screen ${screen_w}x${screen_h}; frame left $fl right $fr top $ft bottom $fb; outer ${w}x${h} at $l,$t"
+  [ $((ft + fb)) -gt 0 ] || fail "the window has no frame, so the test proves nothing"
+  [ "$w" -gt 801 ] && [ "$h" -gt 395 ] || fail "outer size ${w}x${h} leaves the frame out"
+  centred || fail "$2: outer rectangle ${w}x${h} at $l,$t is not centred on ${screen_w}x${screen_h}"
+  sleep 1
+  centred || fail "$2: the window moved off centre after showing: $(outer_rect)"
+  click_at "$W" 496 364   # END PROGRAM
+  expect_exit 0
+}
+
+check_run "at once" "frame asked before showing"
+
+# A window manager that cannot tell the frame before showing: openbox with
+# the request struck from the features it announces.
+supported=$(xprop -root _NET_SUPPORTED | sed 's/.* = //' | tr -d ' ' | tr , '\n' |
+  grep -vx _NET_REQUEST_FRAME_EXTENTS | paste -sd,)
+xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED "$supported"
+! xprop -root _NET_SUPPORTED | grep -q _NET_REQUEST_FRAME_EXTENTS || fail "the request is still announced"
+check_run "soon" "frame learnt after showing"
+echo "PASS"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMargins>
+#include <optional>
+
+class QWidget;
+
+namespace kelvoria {
+
+// The frame the window manager will put around a top-level window that has
+// not been shown yet, as it answers _NET_REQUEST_FRAME_EXTENTS. Nothing when
+// the desktop is not X11, the window manager does not offer the request, or
+// it gives no answer within a fraction of a second.
+std::optional<QMargins> AskFrameExtents(QWidget& window);
+
+// The frame the window manager has just published for the window, when a
+// native event of the window's (QWidget::nativeEvent) is that publication.
+std::optional<QMargins> PublishedFrameExtents(QWidget& window, const QByteArray& event_type,
+                                              void* message);
+
+}  // namespace kelvoria

@@ -21,7 +21,7 @@ const char* FailureText(FailureCode code) {
         case FailureCode::PortNotOpen:
             return "Serial port 1 is not open";
         case FailureCode::PortNoPermission:
-            return "This user may not use serial port 1";
+            return "No permission to use serial port 1";
         case FailureCode::PortStaleLock:
             return "Serial port 1 is locked by a lock file that no running program holds";
         case FailureCode::PortPathTooLong:

@@ -218,13 +218,15 @@ AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 # Lets the ordinary user run a panel here: a runtime folder of its own. The X
 # display (local connections) and the port's permissions are each test's own.
 e2e_user_setup() {
+  chmod a+x "$WORK"
   mkdir -p -m 700 "$WORK/user-runtime"
   chown 65534:65534 "$WORK/user-runtime"
 }
 
-# Starts the panel as the ordinary user, like e2e_start_panel.
+# Starts the panel as the ordinary user, like e2e_start_panel, in folder
+# USER_CWD (default /).
 e2e_start_user_panel() {
-  (cd / && XDG_RUNTIME_DIR="$WORK/user-runtime" exec "${AS_USER[@]}" "$PANEL") \
+  (cd "${USER_CWD:-/}" && XDG_RUNTIME_DIR="$WORK/user-runtime" exec "${AS_USER[@]}" "$PANEL") \
     >"$WORK/panel.out" 2>"$WORK/panel.err" &
   PANEL_PID=$!
   SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window: $(cat "$WORK/panel.err")"

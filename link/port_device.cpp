@@ -65,7 +65,7 @@ QByteArray SystemPath(const QByteArray& name) {
 const char* NotALine(unsigned major, unsigned minor) {
 #ifdef __linux__
     if (major == 5 && minor == 0) {
-        return "the terminal the panel was started from (/dev/tty), not a serial line";
+        return "the terminal the panel was started from, not a serial line";
     }
     if (major == 5 && minor == 1) {
         return "the system console, not a serial line";

@@ -35,9 +35,8 @@ void Print(const QString& line) {
     std::fflush(stderr);
 }
 
-[[noreturn]] void EndWithoutPanel(const PanelFailure& failure) {
+void PrintFailure(const PanelFailure& failure) {
     Print(QStringLiteral("Kelvoria Shutter Display: ") + QString::fromStdString(failure.message()));
-    QtLifecycle().EndProgram(1);
 }
 
 // Qt's lines about the failed start, without its advice to reinstall: the
@@ -62,7 +61,8 @@ void PrintDetails(const QString& fatal) {
     if (g_panel) {
         g_panel->Fail(failure);
     }
-    EndWithoutPanel(failure);
+    PrintFailure(failure);
+    QtLifecycle().EndProgram(1);
 }
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -75,12 +75,9 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (g_starting && type == QtFatalMsg) {
         // Qt gives up on every platform it has: no display to show on. The
         // program's sentence first, then what Qt said.
-        Print(QStringLiteral("Kelvoria Shutter Display: ") +
-              QString::fromStdString(
-                  PanelFailure(FailureCode::NoDisplay,
-                               "start the panel on a desktop, or under a virtual display: "
-                               "xvfb-run -a kelvoria-shutter-display")
-                      .message()));
+        PrintFailure(PanelFailure(FailureCode::NoDisplay,
+                                  "start the panel on a desktop, or under a virtual display: "
+                                  "xvfb-run -a kelvoria-shutter-display"));
         PrintDetails(message);
         QtLifecycle().EndProgram(1);
     }

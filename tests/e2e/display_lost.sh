@@ -11,7 +11,7 @@ W=$(window_of "KELVORIA 2001")
 click_at "$W" 44 364   # ROUTINE 1
 wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
 
-{ kill -KILL "${PIDS[0]}"; wait "${PIDS[0]}"; } 2>/dev/null   # the X server, started first
+{ kill -KILL "${PIDS[0]}"; wait "${PIDS[0]}" || true; } 2>/dev/null   # the X server, started first
 expect_exit 1
 after=$(line_size)
 sleep 0.5

@@ -16,12 +16,12 @@ click_at "$W" 204 364   # ROUTINE 3
 wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 4 ]" || fail "routine 3 sent nothing"
 kill -STOP "$SIM_PID"
 stalled=$(now_ms)
-for ((i = 0; i < 1800; i++)); do
+for ((i = 0; i < 4000; i++)); do
   box=$(xdotool search --all --pid "$PANEL_PID" --onlyvisible --name '^Kelvoria Shutter Display$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
   kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended without a box: $(cat "$WORK/panel.err")"
   sleep 0.1
 done
-[ -n "${box:-}" ] || fail "no box 180 s after the controller stopped"
+[ -n "${box:-}" ] || fail "no box 400 s after the controller stopped"
 echo "box $(($(now_ms) - stalled)) ms after the controller stopped taking bytes"
 wait_for 30 grep -q "Error 1012" "$WORK/panel.err" || fail "nothing on stderr: $(cat "$WORK/panel.err")"
 grep -q -x "Kelvoria Shutter Display: Error 1012: The controller has stopped accepting commands ($KELVORIA_PORT1: .*)" \

@@ -16,7 +16,7 @@ click_at "$W" 204 364   # ROUTINE 3
 wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 4 ]" || fail "routine 3 sent nothing"
 kill -STOP "$SIM_PID"
 stalled=$(now_ms)
-for ((i = 0; i < 4000; i++)); do
+while (($(now_ms) - stalled < 400000)); do
   box=$(xdotool search --all --pid "$PANEL_PID" --onlyvisible --name '^Kelvoria Shutter Display$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
   kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended without a box: $(cat "$WORK/panel.err")"
   sleep 0.1

@@ -20,7 +20,10 @@ cleanup() {
   # Command substitutions must not tear the display down.
   [ "$BASHPID" = "$MAIN_SHELL" ] || return 0
   # A process a test left stopped (SIGSTOP) must wake to take its SIGTERM.
-  for pid in $PANEL_PID "${PIDS[@]}"; do kill "$pid" 2>/dev/null; kill -CONT "$pid" 2>/dev/null || true; done
+  for pid in $PANEL_PID "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true
+  done
   for pid in $PANEL_PID "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   [ -n "${E2E_KEEP:-}" ] && echo "kept $WORK" >&2 || rm -rf "$WORK"
 }

@@ -17,7 +17,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "link/port_device.h"

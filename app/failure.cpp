@@ -20,12 +20,24 @@ const char* FailureText(FailureCode code) {
             return "Serial port 1 could not be closed cleanly";
         case FailureCode::PortNotOpen:
             return "Serial port 1 is not open";
+        case FailureCode::PortNoPermission:
+            return "No permission to use serial port 1";
+        case FailureCode::PortStaleLock:
+            return "Serial port 1 is locked by a lock file that no running program holds";
+        case FailureCode::PortPathTooLong:
+            return "The path given for serial port 1 is too long for its lock file";
+        case FailureCode::ControllerStalled:
+            return "The controller has stopped accepting commands";
         case FailureCode::NotANumber:
             return "The exposure is not a number";
         case FailureCode::CodeOverflow:
             return "A command code is outside 0 to 255";
         case FailureCode::FloatingPointFault:
             return "A delay count left the range of numbers";
+        case FailureCode::NoDisplay:
+            return "No display is available";
+        case FailureCode::DisplayLost:
+            return "The connection to the display was lost";
         case FailureCode::Internal:
             return "The panel met an error it did not expect";
     }

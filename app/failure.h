@@ -16,9 +16,15 @@ enum class FailureCode : int {
     WriteFailed = 1006,
     CloseFailed = 1007,
     PortNotOpen = 1008,
+    PortNoPermission = 1009,
+    PortStaleLock = 1010,
+    PortPathTooLong = 1011,
+    ControllerStalled = 1012,
     NotANumber = 2001,
     CodeOverflow = 2002,
     FloatingPointFault = 2003,
+    NoDisplay = 3001,
+    DisplayLost = 3002,
     Internal = 9000,
 };
 

@@ -1,8 +1,7 @@
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
+#include "app/ending.h"
 #include "app/panel.h"
 #include "app/qt_host.h"
 #include "link/serial_link.h"
@@ -11,17 +10,6 @@
 #include "ui/splash_window.h"
 
 namespace {
-
-// Without a display Qt would abort with a core dump; say so plainly instead.
-void FatalToPlainExit(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr,
-                     "Kelvoria Shutter Display: no display is available. Start it on a desktop, "
-                     "or under a virtual display: xvfb-run -a kelvoria-shutter-display\n");
-        std::_Exit(1);
-    }
-}
 
 // The main window with everything it drives, created when first shown.
 struct MainPanel {
@@ -37,9 +25,9 @@ struct MainPanel {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qInstallMessageHandler(FatalToPlainExit);
+    kelvoria::ending::Install();
     QApplication app(argc, argv);
-    qInstallMessageHandler(nullptr);
+    kelvoria::ending::StartWatching();
     QApplication::setApplicationName(QStringLiteral("Kelvoria Shutter Display"));
     QApplication::setApplicationVersion(QStringLiteral(KELVORIA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -49,6 +37,7 @@ int main(int argc, char* argv[]) {
     const auto show_main = [&main_panel] {
         if (!main_panel) {
             main_panel = std::make_unique<MainPanel>();
+            kelvoria::ending::SetPanel(&main_panel->panel);
             main_panel->panel.Load();
         }
         main_panel->window.show();

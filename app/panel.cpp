@@ -46,8 +46,28 @@ void Panel::CloseAndEnd() {
     if (port_.PortOpen()) {
         port_.SetPortOpen(false);
     }
-    lifecycle_.EndProgram(0);
+    // Asked to end while a failure is on screen: that failure's status stands.
+    lifecycle_.EndProgram(failed_ ? 1 : 0);
     std::abort();  // EndProgram never returns; should it, nothing more may run
+}
+
+void Panel::Fail(const PanelFailure& failure) {
+    const bool first = !failed_;
+    failed_ = true;
+    // The port is let go before the box, so it is free for the next user
+    // however long the box stays up and whatever ends the program meanwhile.
+    // A failure while closing is not shown on top of the one being reported.
+    try {
+        if (port_.PortOpen()) {
+            port_.SetPortOpen(false);
+        }
+    } catch (const std::exception&) {
+    }
+    if (first) {
+        lifecycle_.ReportFailure(failure);
+    }
+    lifecycle_.EndProgram(1);
+    std::abort();
 }
 
 void Panel::Load() {
@@ -56,6 +76,10 @@ void Panel::Load() {
 
 void Panel::Terminate() {
     Guarded([this] { Form_Terminate(); });
+}
+
+void Panel::EndRequested() {
+    Guarded([this] { CloseAndEnd(); });
 }
 
 void Panel::Click(Control control) {
@@ -96,11 +120,10 @@ void Panel::Guarded(const std::function<void()>& handler) {
         handler();
         return;
     } catch (const PanelFailure& failure) {
-        lifecycle_.ReportFailure(failure);
+        Fail(failure);
     } catch (const std::exception& unexpected) {
-        lifecycle_.ReportFailure(PanelFailure(FailureCode::Internal, unexpected.what()));
+        Fail(PanelFailure(FailureCode::Internal, unexpected.what()));
     }
-    lifecycle_.EndProgram(1);
 }
 
 }  // namespace kelvoria

@@ -40,6 +40,13 @@ public:
     void Load();
     void Click(Control control);
     void Terminate();
+    // Ends the program as END PROGRAM does, when asked from outside the window
+    // (a signal); called where the panel handles events, never inside a wait.
+    void EndRequested();
+    // A failure met outside the panel's handlers (the display gone): the port
+    // is closed, the failure reported unless one already was, and the program
+    // ends with status 1.
+    [[noreturn]] void Fail(const PanelFailure& failure);
 
     // The handlers, by the names of the controls and events they serve.
     void Form_Load();
@@ -68,6 +75,7 @@ private:
     [[noreturn]] void CloseAndEnd();
 
     PanelState state_;
+    bool failed_ = false;  // a failure has been met: the program ends with status 1
     Display& display_;
     SerialControl& port_;
     Lifecycle& lifecycle_;

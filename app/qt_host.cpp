@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ending.h"
 #include "app/failure.h"
 
 namespace kelvoria {
@@ -17,6 +18,9 @@ void QtLifecycle::ReportFailure(const PanelFailure& failure) {
     const std::string text = failure.message();
     std::fprintf(stderr, "Kelvoria Shutter Display: %s\n", text.c_str());
     std::fflush(stderr);
+    if (ending::DisplayGone()) {
+        return;  // nowhere to show a box
+    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvoria Shutter Display"),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.exec();

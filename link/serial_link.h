@@ -1,19 +1,32 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
 
 #include "app/panel_ports.h"
 
 namespace kelvoria {
 
+// What the line's driver says of the bytes written but not yet sent, and how
+// to drop them. The driver's own (TIOCOUTQ, tcflush) unless a test stands in.
+struct OutputQueue {
+    // Bytes still waiting for the line, or -1 when the driver cannot tell.
+    std::function<long(int fd)> queued;
+    std::function<void(int fd)> discard;
+
+    static OutputQueue Driver();
+};
+
 // Serial port 1 over QSerialPort. The port named by KELVORIA_PORT1 stands in
 // for port 1 when set; otherwise port n is COMn on Windows and /dev/ttyS(n-1)
 // elsewhere. Opened for this process alone, written one byte at a time and
-// never read.
+// never read. Closing waits a bounded time for the line to take what is
+// queued; a controller that stops taking bytes is reported as stalled.
 class SerialLink : public SerialControl {
 public:
-    SerialLink() = default;
+    explicit SerialLink(OutputQueue queue = OutputQueue::Driver());
     ~SerialLink() override;
 
     void SetSettings(std::string_view settings) override;
@@ -22,16 +35,21 @@ public:
     void SetPortOpen(bool open) override;
     void Output(std::uint8_t byte) override;
 
-    // The device that port n stands for on this host.
-    static QString DeviceFor(std::int16_t port);
+    // The name of the device that port n stands for on this host, as bytes.
+    static QByteArray DeviceFor(std::int16_t port);
+    // The most bytes that may wait for the line: what it sends in about 2 s.
+    long StallLimit() const { return stall_limit_; }
 
 private:
     void Open();
     void Close();
+    [[noreturn]] void Stalled(const QString& why);
 
     QSerialPort port_;
+    OutputQueue queue_;
     std::int16_t comm_port_ = 1;
-    QString device_;
+    QString device_;  // as given, for messages
+    long stall_limit_ = 1920;
 };
 
 }  // namespace kelvoria

@@ -19,7 +19,11 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 cleanup() {
   # Command substitutions must not tear the display down.
   [ "$BASHPID" = "$MAIN_SHELL" ] || return 0
-  for pid in $PANEL_PID "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A process a test left stopped (SIGSTOP) must wake to take its SIGTERM.
+  for pid in $PANEL_PID "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true
+  done
   for pid in $PANEL_PID "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   [ -n "${E2E_KEEP:-}" ] && echo "kept $WORK" >&2 || rm -rf "$WORK"
 }
@@ -211,3 +215,41 @@ line_has_only_commands() {
   ! od -An -v -tx1 "$WORK/line.bin" | tr -s ' \n' '\n' | grep -v '^$' |
     grep -q -v -x -E '8[0-5]|9[0-5]|47|87'
 }
+
+# An ordinary user, without creating an account: nobody, in no group.
+AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+
+# Lets the ordinary user run a panel here: a runtime folder of its own. The X
+# display (local connections) and the port's permissions are each test's own.
+e2e_user_setup() {
+  chmod a+x "$WORK"
+  mkdir -p -m 700 "$WORK/user-runtime"
+  chown 65534:65534 "$WORK/user-runtime"
+}
+
+# Starts the panel as the ordinary user, like e2e_start_panel, in folder
+# USER_CWD (default /).
+e2e_start_user_panel() {
+  (cd "${USER_CWD:-/}" && XDG_RUNTIME_DIR="$WORK/user-runtime" exec "${AS_USER[@]}" "$PANEL") \
+    >"$WORK/panel.out" 2>"$WORK/panel.err" &
+  PANEL_PID=$!
+  SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window: $(cat "$WORK/panel.err")"
+  dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+}
+
+# The serial library's lock file for a device in /dev.
+lock_file_of() { local name=${1#/dev/}; echo "/var/lock/LCK..${name//\//_}"; }
+
+# The port is free for the next user: no lock file left, and an ordinary
+# user's open succeeds while the simulator still holds the line (the kernel's
+# exclusive mode, which refuses everyone but root, is cleared).
+expect_port_free() {
+  local port=$1
+  [ ! -e "$(lock_file_of "$port")" ] || fail "lock file left: $(ls -l "$(lock_file_of "$port")")"
+  chmod 666 "$port"
+  "${AS_USER[@]}" sh -c "exec 3>'$port'" 2>"$WORK/reopen.err" ||
+    fail "an ordinary user cannot open $port afterwards: $(cat "$WORK/reopen.err")"
+}
+
+# Bytes on the line so far.
+line_size() { stat -c %s "$WORK/line.bin" 2>/dev/null || echo 0; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With no display to show on (DISPLAY naming a display nobody serves, then
-# DISPLAY unset) the panel says so plainly on standard error and ends with
-# status 1: no abort, no core file, and nothing on the line.
+# DISPLAY unset) the panel says so on standard error, its numbered sentence
+# first and without advice to reinstall, and ends with status 1: no abort, no
+# core file, and nothing on the line.
 source "$(dirname "$0")/lib.sh"
 e2e_start_sim
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -21,8 +22,9 @@ expect_no_display() {
     >"$WORK/$label.out" 2>"$WORK/$label.err" || status=$?
   echo "$label: status $status after $(($(now_ms) - started)) ms: $(grep -v '^$' "$WORK/$label.err" | tr '\n' ' ')"
   [ "$status" -eq 1 ] || fail "$label: status $status, expected 1"
-  grep -q "Kelvoria Shutter Display: no display is available" "$WORK/$label.err" ||
-    fail "$label: no plain message: $(cat "$WORK/$label.err")"
+  head -n1 "$WORK/$label.err" | grep -q "^Kelvoria Shutter Display: Error 3001: No display is available (.*xvfb-run" ||
+    fail "$label: the program's numbered sentence is not first: $(cat "$WORK/$label.err")"
+  ! grep -q -i "reinstall" "$WORK/$label.err" || fail "$label: advice to reinstall: $(cat "$WORK/$label.err")"
   expect_no_crash_text "$WORK/$label.err"
   [ -z "$(ls -A "$WORK/run-$label")" ] || fail "$label: left files behind: $(ls -A "$WORK/run-$label")"
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A second panel on the port the first one holds is told the port is in use
-# (box, the same text on standard error, status 1) and never writes to the
+# by the first, named with its process (box, the same text on standard
+# error, status 1) and never writes to the
 # line. The first goes on undisturbed: it sends its byte on a click while the
 # second panel's box is up and again after the second has ended, and its
 # window stays.
@@ -21,7 +22,8 @@ for ((try = 0; try < 10; try++)); do
 done
 [ -n "${box:-}" ] || fail "no box from the second panel: $(cat "$WORK/second.err")"
 wait_for 30 grep -q "Error 1002" "$WORK/second.err" || fail "nothing on stderr: $(cat "$WORK/second.err")"
-grep -q -x "Kelvoria Shutter Display: Error 1002: Serial port 1 is in use by another program ($KELVORIA_PORT1: .*)" \
+# The holder is named from its lock file.
+grep -q -x "Kelvoria Shutter Display: Error 1002: Serial port 1 is in use by another program ($KELVORIA_PORT1: held by kelvoria-shutter-display, process $FIRST_PID (lock file .*))" \
   "$WORK/second.err" || fail "unexpected failure text: $(cat "$WORK/second.err")"
 [ -z "$(xdotool search --all --pid "$SECOND_PID" --onlyvisible --name '^KELVORIA 2001$')" ] ||
   fail "the second panel shows a main window"

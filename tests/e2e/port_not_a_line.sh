@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Port 1 named as something that is not a serial line: a regular file, a
-# symbolic link to one, a folder, and a character device that is not a
-# terminal (/dev/null). Each is refused with the box and the same text on
+# symbolic link to one, a folder, a character device that is not a terminal
+# (/dev/null), and terminals that are not lines. Each is refused with the box and the same text on
 # standard error, the panel ends with status 1, and the file or folder is left
 # exactly as it was: content, size, times and listing.
 source "$(dirname "$0")/lib.sh"
@@ -52,4 +52,15 @@ expect_refused "$folder" 1003
 [ "$(fingerprint "$folder")" = "$before" ] || fail "the folder changed: $(fingerprint "$folder")"
 
 expect_refused /dev/null 1003
+
+# Terminals that are not lines: the pseudo-terminal multiplexer (both of its
+# names), the simulator's own master side, the terminal the panel was started
+# from and the console. Nothing reaches the controller.
+e2e_start_sim
+master=$(find /proc/"$SIM_PID"/fd -lname '/dev/ptmx' -o -lname '/dev/pts/ptmx' | head -n1)
+[ -n "$master" ] || fail "the simulator's master side not found"
+for terminal in /dev/ptmx /dev/pts/ptmx "$master" /dev/tty /dev/console; do
+  expect_refused "$terminal" 1003
+done
+[ ! -s "$WORK/line.bin" ] || fail "bytes reached the controller: $(line_bytes)"
 echo "PASS"

@@ -1,12 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "app/failure.h"
@@ -47,6 +51,7 @@ public:
         }
         return got;
     }
+    int master() const { return master_; }
     termios Settings() const {
         termios t{};
         tcgetattr(keep_, &t);
@@ -161,6 +166,192 @@ TEST(SerialLink, WriteAfterTheLineVanishesFails) {
         ADD_FAILURE() << "writes to a vanished line succeeded";
     } catch (const PanelFailure& failure) {
         EXPECT_EQ(failure.code(), FailureCode::WriteFailed) << failure.message();
+    }
+}
+
+// A driver that reports its queue, played by the test: the queue holds what
+// `queued` says, and every discard is counted.
+struct FakeQueue {
+    long queued = 0;
+    int discards = 0;
+    OutputQueue Queue() {
+        return {[this](int) { return queued; },
+                [this](int) {
+                    ++discards;
+                    queued = 0;
+                }};
+    }
+};
+
+TEST(SerialLink, ReadsABareNameInDevAndTakesPathsAsBytes) {
+    PseudoTerminal pty;
+    // A file named like the device in the current folder must not be taken.
+    const auto dir = std::filesystem::temp_directory_path() / "kelvoria-link-names";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "pts");
+    const std::string bare = pty.path().substr(std::string("/dev/").size());
+    { std::ofstream(dir / bare) << "not the port"; }
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    // A link whose name is not valid UTF-8.
+    const std::string odd = (dir / "port\xff\xfe").string();
+    std::filesystem::create_symlink(pty.path(), odd);
+
+    for (const std::string& name : {bare, odd}) {
+        SerialLink link;
+        OpenOn(link, name);
+        link.Output(0x93);
+        EXPECT_EQ(pty.Read(1), std::vector<std::uint8_t>{0x93}) << name;
+        link.SetPortOpen(false);
+    }
+    std::filesystem::current_path(previous);
+    std::ifstream back(dir / bare);
+    std::string text((std::istreambuf_iterator<char>(back)), {});
+    EXPECT_EQ(text, "not the port");
+
+    // A path whose lock file's name would be longer than a file name may be.
+    auto deep = dir;
+    for (int i = 0; i < 3; ++i) {
+        deep /= std::string(90, 'd');
+    }
+    std::filesystem::create_directories(deep.parent_path());
+    std::filesystem::create_symlink(pty.path(), deep);
+    SerialLink link;
+    setenv("KELVORIA_PORT1", deep.c_str(), 1);
+    link.SetSettings("9600,N,8,1");
+    link.SetCommPort(1);
+    // Taken by its own name, the link's length does not matter.
+    EXPECT_NO_THROW(link.SetPortOpen(true));
+    link.SetPortOpen(false);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SerialLink, RefusesAPathTooLongForItsLockFile) {
+    // A device node of its own with a long name, made where the test may.
+    const auto dir = std::filesystem::temp_directory_path() / "kelvoria-link-long";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    PseudoTerminal pty;
+    struct stat info {};
+    ASSERT_EQ(stat(pty.path().c_str(), &info), 0);
+    const std::string node = (dir / std::string(240, 'n')).string();
+    if (mknod(node.c_str(), S_IFCHR | 0600, info.st_rdev) != 0) {
+        GTEST_SKIP() << "cannot make a device node here";
+    }
+    EXPECT_EQ(OpenFailure(node), FailureCode::PortPathTooLong);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SerialLink, AQueueLongerThanTwoSecondsOfTheLineIsAStallAndIsDropped) {
+    struct Case {
+        long queued;
+        bool stalled;
+    };
+    // 9600 baud, 10 bits a byte: 1920 bytes take 2 s. A driver that cannot
+    // tell (-1) is no stall.
+    for (const Case& c : {Case{0, false}, Case{-1, false}, Case{1920, false}, Case{1921, true}}) {
+        PseudoTerminal pty;
+        FakeQueue queue;
+        SerialLink link(queue.Queue());
+        OpenOn(link, pty.path());
+        EXPECT_EQ(link.StallLimit(), 1920);
+        queue.queued = c.queued;
+        try {
+            link.Output(0x80);
+            EXPECT_FALSE(c.stalled) << c.queued << " queued bytes passed";
+        } catch (const PanelFailure& failure) {
+            EXPECT_TRUE(c.stalled) << failure.message();
+            EXPECT_EQ(failure.code(), FailureCode::ControllerStalled) << failure.message();
+            EXPECT_NE(failure.message().find("The controller has stopped accepting commands"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(queue.discards, c.stalled ? 1 : 0) << c.queued;
+        if (!c.stalled) {
+            queue.queued = 0;  // the line has sent it
+        }
+        // A stalled queue was dropped, so the close has nothing to wait for.
+        link.SetPortOpen(false);
+        EXPECT_FALSE(link.PortOpen());
+    }
+}
+
+TEST(SerialLink, AFullBufferIsAStall) {
+    PseudoTerminal pty;  // never read
+    SerialLink link;
+    OpenOn(link, pty.path());
+    std::size_t sent = 0;
+    try {
+        for (; sent < 1'000'000; ++sent) {
+            link.Output(0x47);
+        }
+        ADD_FAILURE() << "a line nobody reads took a million bytes";
+    } catch (const PanelFailure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::ControllerStalled) << failure.message();
+    }
+    EXPECT_GT(sent, 0u);
+    link.SetPortOpen(false);
+}
+
+TEST(SerialLink, CloseWaitsForTheLineWithABound) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<std::uint8_t> codes = {0x47, 0x80, 0x82, 0x84, 0x90, 0x92, 0x94};
+    // The test plays a driver that reports its queue: what its side of the
+    // pseudo-terminal has not read yet.
+    for (const bool resumes : {false, true}) {
+        PseudoTerminal pty;
+        std::atomic<long> written{0}, taken{0};
+        int discards = 0;
+        SerialLink link(OutputQueue{[&](int) { return written - taken; },
+                                    [&discards](int fd) {
+                                        ++discards;
+                                        OutputQueue::Driver().discard(fd);
+                                    }});
+        OpenOn(link, pty.path());
+        for (std::uint8_t code : codes) {
+            link.Output(code);
+            ++written;
+        }
+        std::vector<std::uint8_t> got;
+        Clock::time_point last_read;
+        std::thread reader;
+        if (resumes) {
+            reader = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                while (got.size() < codes.size()) {
+                    const auto some = pty.Read(1);
+                    if (some.empty()) {
+                        break;
+                    }
+                    got.insert(got.end(), some.begin(), some.end());
+                    last_read = Clock::now();
+                    taken += static_cast<long>(some.size());
+                }
+            });
+        }
+        const auto start = Clock::now();
+        bool failed = false;
+        try {
+            link.SetPortOpen(false);
+        } catch (const PanelFailure& failure) {
+            failed = true;
+            EXPECT_EQ(failure.code(), FailureCode::CloseFailed) << failure.message();
+        }
+        const auto closed = Clock::now();
+        const double waited = std::chrono::duration<double>(closed - start).count();
+        EXPECT_FALSE(link.PortOpen());
+        if (resumes) {
+            reader.join();
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(got, codes);
+            EXPECT_LE(last_read, closed) << "closed before the line had taken every byte";
+            EXPECT_GE(waited, 0.4);
+            EXPECT_EQ(discards, 0);
+        } else {
+            EXPECT_TRUE(failed);
+            EXPECT_GE(waited, 1.5);
+            EXPECT_LT(waited, 10.0);
+            EXPECT_EQ(discards, 1);
+        }
     }
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "app/failure.h"
+
+// What a port path names on a Unix host, read the way the serial library
+// reads it: which device it is, whether that is a serial line, the lock file
+// that guards it and why an open was refused. Paths are bytes, as the system
+// takes them.
+namespace kelvoria::port_device {
+
+// A bare name such as ttyUSB0 or pts/3 is taken in /dev, as the serial
+// library does when it opens it; anything starting with /, ./ or ../ as given.
+QByteArray SystemPath(const QByteArray& name);
+
+// Why a character device with these numbers is not a serial line (the
+// controlling terminal, a console, a pseudo-terminal's multiplexer or master
+// side), or nullptr when it may be one. Linux numbering; nullptr elsewhere.
+const char* NotALine(unsigned major, unsigned minor);
+
+// The lock file the serial library takes for a device, in the first lock
+// folder it would use.
+QString LockFilePath(const QString& system_path);
+
+// The longest file name a lock file may have.
+inline constexpr int kMaxLockName = 255;
+
+// Who holds a lock file: "Kelvoria Shutter Display, process 1234", and
+// whether that process still runs on this host.
+struct LockHolder {
+    std::string who;
+    bool running = false;
+};
+std::optional<LockHolder> ReadLock(const QString& lock_path);
+
+// The failure for a device the serial library refused with a permission
+// error: no write access for this user (with the fix), in use by another
+// program (named when its lock file says which), or locked by a lock file no
+// running program holds and this user may not remove.
+PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path,
+                             const QString& library_error);
+
+// The failure for a path that stat() refused with errno `error`.
+PanelFailure DescribeMissing(const QString& shown, int error);
+
+}  // namespace kelvoria::port_device

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGINT and SIGHUP each end the panel as END PROGRAM does, once
+# idle and once inside a routine: status 0, the routine stops at its next
+# yield (at most one step's bytes after the signal, nothing once ended), and
+# the port is left free: no lock file, and the kernel's exclusive mode cleared
+# so an ordinary user may open the line while the simulator still holds it.
+# The panel runs as root, as the operator's earlier panel might have.
+# Last, a signal while the splash is up ends the program at once, status 0.
+source "$(dirname "$0")/lib.sh"
+e2e_start_display
+
+for signal in TERM INT HUP; do
+  for where in idle routine; do
+    rm -f "$WORK/port" "$WORK/line.bin"
+    e2e_start_sim
+    e2e_start_panel
+    W=$(window_of "KELVORIA 2001")
+    if [ "$where" = routine ]; then
+      click_at "$W" 44 364   # ROUTINE 1
+      wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
+    else
+      click_at "$W" 444 140   # SHUTTER4
+      expect_bytes "90"
+    fi
+    [ -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "no lock file while the panel runs"
+    before=$(line_size)
+    sent=$(now_ms)
+    kill -s "$signal" "$PANEL_PID"
+    expect_exit 0
+    ended=$(($(now_ms) - sent))
+    after=$(line_size)
+    sleep 0.5
+    [ "$(line_size)" = "$after" ] || fail "SIG$signal $where: bytes after the panel ended"
+    [ $((after - before)) -le 6 ] ||
+      fail "SIG$signal $where: $((after - before)) bytes after the signal, more than one step"
+    [ ! -s "$WORK/panel.err" ] || fail "SIG$signal $where: the panel said: $(cat "$WORK/panel.err")"
+    expect_port_free "$KELVORIA_PORT1"
+    echo "SIG$signal $where: ended after $ended ms, $((after - before)) bytes after the signal"
+    kill "$SIM_PID"
+    wait "$SIM_PID" 2>/dev/null || true
+  done
+done
+
+# On the splash: nothing is open yet, the program simply ends.
+e2e_start_sim
+e2e_start_panel_splash
+kill -TERM "$PANEL_PID"
+expect_exit 0
+echo "PASS"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main window's outer rectangle, the window manager's frame included, is
 # centred on the screen within a pixel: from the moment it is mapped when the
-# window manager tells the frame before the show, soon after when it cannot.
+# window manager tells the frame before the show (the frame never moves after
+# its map, as xev on the root window sees it), soon after when it cannot.
 # The frame is the one openbox publishes in _NET_FRAME_EXTENTS.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
@@ -29,10 +30,36 @@ centred() {
      BEGIN { exit !(abs(l - (sw - w) / 2) <= 1 && abs(t - (sh - h) / 2) <= 1) }'
 }
 
+# The places the window manager's frame around the main window took from the
+# moment it was mapped, one "x,y" a line, from what xev saw on the root window.
+frame_moves() {
+  local frame
+  frame=$(xwininfo -id "$W" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  awk -v f="$frame" '
+    /^MapNotify/ { ev = "map"; next }
+    /^ConfigureNotify/ { ev = "configure"; next }
+    /^[A-Z]/ { ev = ""; next }
+    ev == "map" && $0 ~ ("window " f ",") { mapped = 1; print at; ev = "" }
+    ev == "configure" && $0 ~ ("window " f ",") {
+      match($0, /\([-0-9]+,[-0-9]+\)/); at = substr($0, RSTART + 1, RLENGTH - 2)
+      if (mapped) print at
+      ev = "" }
+  ' "$WORK/xev.log"
+}
+
 # Checks one panel run: $1 is "at once" when the frame must be right from the
 # first map, "soon" when a correction after showing is allowed.
 check_run() {
   local when=$1 l t w h fl fr ft fb
+  local watcher=""
+  if [ "$when" = "at once" ]; then
+    xev -root -event substructure -event property >"$WORK/xev.log" 2>&1 &
+    watcher=$!
+    PIDS+=("$watcher")
+    # Watching once it reports a property set on the root window.
+    wait_for 50 sh -c 'xprop -root -f _KELVORIA_TEST 8s -set _KELVORIA_TEST ready &&
+      grep -q _KELVORIA_TEST "$0"' "$WORK/xev.log" || fail "xev did not start"
+  fi
   e2e_start_panel
   W=$(window_of "KELVORIA 2001")
   wait_for 30 outer_rect || fail "openbox published no frame extents for the main window"
@@ -44,6 +71,13 @@ check_run() {
   centred || fail "$2: outer rectangle ${w}x${h} at $l,$t is not centred on ${screen_w}x${screen_h}"
   sleep 1
   centred || fail "$2: the window moved off centre after showing: $(outer_rect)"
+  if [ -n "$watcher" ]; then
+    # Placed right when mapped: the frame never moves afterwards.
+    [ -n "$(frame_moves)" ] || fail "$2: xev saw no map of the window's frame"
+    moved=$(frame_moves | sort -u | grep -vx "$l,$t" | paste -sd' ') || true
+    [ -z "$moved" ] || fail "$2: the frame was mapped elsewhere and moved to $l,$t (from $moved)"
+    kill "$watcher"
+  fi
   click_at "$W" 496 364   # END PROGRAM
   expect_exit 0
 }

@@ -13,6 +13,10 @@ e2e_start_sim
 e2e_user_setup
 PORT=$KELVORIA_PORT1
 LOCK=$(lock_file_of "$PORT")
+# The lock files written here are root's and name dead or foreign processes:
+# one left behind by a failed run would refuse an ordinary user's panel on
+# the next pseudo-terminal of that number, in this or any other test run.
+trap 'cleanup; [ "$BASHPID" != "$MAIN_SHELL" ] || rm -f "$LOCK"' EXIT
 chgrp dialout "$PORT"
 chmod 660 "$PORT"
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "ui/click_guard.h"
 #include "ui/form1_layout.h"
 #include "ui/pictures.h"
 #include "ui/splash_layout.h"
@@ -117,6 +118,11 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == frame_ && e->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(e);
         if (mouse->button() == Qt::LeftButton && !frame_->childAt(mouse->position().toPoint())) {
+            // The main window appears under the pointer: the rest of a
+            // double-click must not press what is there.
+            if (!dismissing_) {
+                ClickGuard::After(mouse->timestamp());
+            }
             Dismiss();
             return true;
         }

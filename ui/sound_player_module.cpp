@@ -1,0 +1,57 @@
+// The sound module: plays a file through Qt Multimedia, which streams and
+// decodes it (8-, 16- and 24-bit PCM, float, mu-law...) with the platform's
+// own decoders instead of reading it into memory whole.
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <cstdio>
+
+#include "ui/sound_player.h"
+
+namespace {
+
+class MediaSoundPlayer : public kelvoria::SoundPlayer {
+public:
+    MediaSoundPlayer() {
+        player_.setAudioOutput(&output_);
+        QObject::connect(&player_, &QMediaPlayer::errorOccurred,
+                         [this](QMediaPlayer::Error, const QString& text) { Report(text); });
+        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::InvalidMedia) {
+                Report(QStringLiteral("not a sound format that can be played"));
+            }
+        });
+    }
+
+    void Open(const QString& path, const QString& shown_name) override {
+        shown_name_ = shown_name;
+        player_.setSource(QUrl::fromLocalFile(path));
+    }
+    void Play() override {
+        player_.setPosition(0);
+        player_.play();
+    }
+    void Stop() override { player_.stop(); }
+
+private:
+    // Once: a file that cannot be played says so, and is then simply silent.
+    void Report(const QString& text) {
+        if (reported_) {
+            return;
+        }
+        reported_ = true;
+        std::fprintf(stderr, "Kelvoria Shutter Display: the start-up sound %s is not played: %s\n",
+                     qPrintable(shown_name_), qPrintable(text));
+    }
+
+    QMediaPlayer player_;
+    QAudioOutput output_;
+    QString shown_name_;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT kelvoria::SoundPlayer* kelvoria_create_sound_player() {
+    return new MediaSoundPlayer;
+}

@@ -28,7 +28,11 @@ public:
         player_.setSource(QUrl::fromLocalFile(path));
     }
     void Play() override {
-        player_.setPosition(0);
+        // From the beginning; a seek while the file is still loading would
+        // leave the player stalled, and it starts at 0 anyway.
+        if (player_.position() != 0) {
+            player_.setPosition(0);
+        }
         player_.play();
     }
     void Stop() override { player_.stop(); }

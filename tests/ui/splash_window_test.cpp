@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -155,6 +157,58 @@ private slots:
         QCOMPARE(main_shown, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(splash.isNull());
+    }
+
+    // The main window appears under a double-click's second half: presses and
+    // releases stamped within the double-click interval of the dismissing
+    // click are swallowed, later ones and keys are not; a key dismissal
+    // guards nothing.
+    void theRestOfADismissingDoubleClickPressesNothing_data() {
+        QTest::addColumn<bool>("by_click");
+        QTest::addColumn<int>("after_ms");
+        QTest::addColumn<bool>("pressed");
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::newRow("click, second click soon") << true << 120 << false;
+        QTest::newRow("click, at the interval") << true << interval << false;
+        QTest::newRow("click, after the interval") << true << interval + 1 << true;
+        QTest::newRow("key, click soon") << false << 120 << true;
+    }
+    void theRestOfADismissingDoubleClickPressesNothing() {
+        QFETCH(bool, by_click);
+        QFETCH(int, after_ms);
+        QFETCH(bool, pressed);
+        QPushButton button("SHUTTER4");
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+        const quint64 dismissed_at = 1'000'000;
+        const QPointF bare = Frame()->mapFrom(splash.data(), kBareBackground);
+        const auto send = [](QWidget* to, QEvent::Type type, QPointF at, quint64 stamp) {
+            QMouseEvent event(type, at, to->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            event.setTimestamp(stamp);
+            QApplication::sendEvent(to, &event);
+        };
+        if (by_click) {
+            send(Frame(), QEvent::MouseButtonPress, bare, dismissed_at);
+        } else {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+            QApplication::sendEvent(splash.data(), &key);
+        }
+        QCOMPARE(main_shown, 1);
+        const QPointF centre = QRectF(button.rect()).center();
+        send(&button, QEvent::MouseButtonPress, centre, dismissed_at + quint64(after_ms));
+        send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + quint64(after_ms) + 20);
+        QCOMPARE(clicks, pressed ? 1 : 0);
+        // Keys always pass.
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(clicks, pressed ? 2 : 1);
+        // And a click well after the interval always works.
+        send(&button, QEvent::MouseButtonPress, centre, dismissed_at + 5000);
+        send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + 5020);
+        QCOMPARE(clicks, pressed ? 3 : 2);
     }
 
     void closingItAnyOtherWayEndsTheProgram() {

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "ui/sound_file.h"
 #include "ui/sound_player.h"
@@ -13,6 +14,9 @@
 #ifdef Q_OS_UNIX
 #include <pwd.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
 #endif
 
 namespace kelvoria {
@@ -125,6 +129,21 @@ QString SoundControl::LocalPath(const QString& windows_path) {
 }
 
 void SoundControl::Command(std::string_view command) {
+    if (held_) {
+        waiting_.emplace_back(command);
+        return;
+    }
+    Send(command);
+}
+
+void SoundControl::ReleaseCommands() {
+    held_ = false;
+    for (const std::string& command : std::exchange(waiting_, {})) {
+        Send(command);
+    }
+}
+
+void SoundControl::Send(std::string_view command) {
     const bool open = command == "Open";
     const bool play = command == "Play";
     const bool stop = command == "Stop";
@@ -145,6 +164,13 @@ void SoundControl::Command(std::string_view command) {
         QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
         QObject::connect(
             thread_, &QThread::finished, thread_, [] { --running_threads_; }, Qt::DirectConnection);
+#ifdef Q_OS_LINUX
+        // The lowest share of the processor: loading the sound library must
+        // not slow the windows, the window system or anything else.
+        QObject::connect(
+            thread_, &QThread::started, thread_, [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); },
+            Qt::DirectConnection);
+#endif
         ++running_threads_;
         thread_->start(QThread::LowPriority);
     }

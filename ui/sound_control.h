@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <atomic>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QThread;
 
@@ -28,6 +30,12 @@ public:
     void SetFileName(const QString& name) { file_name_ = name; }
     void Command(std::string_view command);
 
+    // Commands given while held wait, in order, until released: the splash
+    // holds them until it is on screen, so that loading the sound library
+    // never competes with putting up the first window.
+    void HoldCommands() { held_ = true; }
+    void ReleaseCommands();
+
     // Where a Windows path lands on this host: on hosts without drive
     // letters, C:\ is the folder KELVORIA_DRIVE_C names, else the home folder.
     static QString LocalPath(const QString& windows_path);
@@ -42,6 +50,10 @@ public:
     static int RunningThreads() { return running_threads_; }
 
 private:
+    void Send(std::string_view command);
+
+    bool held_ = false;
+    std::vector<std::string> waiting_;
     QThread* thread_ = nullptr;
     SoundWorker* worker_ = nullptr;
     QString device_type_;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include "ui/click_guard.h"
 #include "ui/form1_layout.h"
@@ -18,6 +20,7 @@ namespace kelvoria {
 
 namespace {
 using layout::Px;
+constexpr int kSoundGraceMs = 150;
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QRect Place(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
@@ -70,6 +73,7 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
         child->setFocusPolicy(Qt::NoFocus);
     }
     move(screen()->geometry().center() - rect().center());
+    player_.HoldCommands();
 }
 
 QLabel* SplashWindow::Label(const char* name) const { return findChild<QLabel*>(name); }
@@ -94,6 +98,10 @@ void SplashWindow::Form_Load() {
 
 void SplashWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The sound begins once the window is on screen (its first expose).
+    if (QWindow* window = windowHandle(); window && !sound_released_) {
+        window->installEventFilter(this);
+    }
     // It has no title bar to click: take the keyboard at once.
     raise();
     activateWindow();
@@ -114,6 +122,14 @@ bool SplashWindow::event(QEvent* e) {
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && !sound_released_ &&
+        windowHandle()->isExposed()) {
+        sound_released_ = true;
+        watched->removeEventFilter(this);
+        // A moment's grace for the window manager to finish putting the
+        // window up: loading the sound library takes the processor meanwhile.
+        QTimer::singleShot(kSoundGraceMs, this, [this] { player_.ReleaseCommands(); });
+    }
     // Frame1_Click: a click on the bare background only, not on a label or the logo.
     if (watched == frame_ && e->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(e);

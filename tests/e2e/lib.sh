@@ -19,7 +19,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 cleanup() {
   # Command substitutions must not tear the display down.
   [ "$BASHPID" = "$MAIN_SHELL" ] || return 0
-  for pid in $PANEL_PID "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A test may have stopped one (SIGSTOP): it must wake to take the SIGTERM.
+  for pid in $PANEL_PID "${PIDS[@]}"; do kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true; done
   for pid in $PANEL_PID "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   [ -n "${E2E_KEEP:-}" ] && echo "kept $WORK" >&2 || rm -rf "$WORK"
 }

@@ -2,8 +2,7 @@
 # Installs the Debian packages the panel and its tests need.
 set -euo pipefail
 packages=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgtest-dev cmake ninja-build g++
-          fonts-liberation2 xvfb openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox
-          gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio)
+          fonts-liberation2 xvfb openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,8 @@
-// The sound module: plays a file through Qt Multimedia, which streams and
-// decodes it (8-, 16- and 24-bit PCM, float, mu-law...) with the platform's
-// own decoders instead of reading it into memory whole.
+// The sound module: plays a file through Qt Multimedia's media player, which
+// streams and decodes it with FFmpeg (8-, 16- and 24-bit PCM, float,
+// mu-law...) instead of reading it into memory whole.
 #include <QAudioOutput>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <cstdio>
@@ -57,5 +58,14 @@ private:
 }  // namespace
 
 extern "C" Q_DECL_EXPORT kelvoria::SoundPlayer* kelvoria_create_sound_player() {
+    // Qt's FFmpeg back end talks to the sound server from threads of its own.
+    // The GStreamer one (Qt 6.4's default here) starts its device monitor
+    // with a blocking connection that, with a hung server, also stops the
+    // user-interface thread's event loop. The FFmpeg one also lists its
+    // codecs as debug output, which is no news to the operator.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    }
     return new MediaSoundPlayer;
 }

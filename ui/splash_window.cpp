@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "ui/click_guard.h"
@@ -20,7 +19,6 @@ namespace kelvoria {
 
 namespace {
 using layout::Px;
-constexpr int kSoundGraceMs = 150;
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QRect Place(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
@@ -126,9 +124,7 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
         windowHandle()->isExposed()) {
         sound_released_ = true;
         watched->removeEventFilter(this);
-        // A moment's grace for the window manager to finish putting the
-        // window up: loading the sound library takes the processor meanwhile.
-        QTimer::singleShot(kSoundGraceMs, this, [this] { player_.ReleaseCommands(); });
+        player_.ReleaseCommands();
     }
     // Frame1_Click: a click on the bare background only, not on a label or the logo.
     if (watched == frame_ && e->type() == QEvent::MouseButtonPress) {

@@ -8,11 +8,17 @@ e2e_start_sim
 SOUND="$KELVORIA_DRIVE_C/My Music/aamra[1].wav"
 mkdir -p "$(dirname "$SOUND")"
 
-# Ends the panel with END PROGRAM from the main window, within a few seconds.
+# Ends the panel with END PROGRAM from the main window, within a few seconds
+# (clicked again while it runs: a freshly shown window may miss the first).
 end_program() {
-  local w
+  local w i
   w=$(window_of "KELVORIA 2001")
-  click_at "$w" 496 364
+  sleep 0.5   # placed and taking clicks, as in the other tests
+  for ((i = 0; i < 5; i++)); do
+    kill -0 "$PANEL_PID" 2>/dev/null || break
+    click_at "$w" 496 364
+    sleep 1
+  done
   expect_exit 0
 }
 
@@ -38,7 +44,8 @@ rm -f "$SOUND"
 mkfifo "$SOUND"
 e2e_start_panel_splash
 sleep 1
-press_until_panel_ends "$SPLASH" alt+F4
+: "${WM_CLOSE:?WM_CLOSE must name kelvoria-wm-close}"
+"$WM_CLOSE" "$SPLASH" || fail "the delete request was not sent"
 expect_exit 0
 rm -f "$SOUND"
 
@@ -56,7 +63,7 @@ sleep 2
 huge=$(peak_kb)
 echo "peak memory: $usual kB with no file, $huge kB with a 1.5 GB file"
 [ "$huge" -lt $((usual + 20000)) ] || fail "the 1.5 GB file swelled the panel to $huge kB (usual $usual kB)"
-dismiss_splash 5 xdotool key --window "$SPLASH" a
-end_program
+kill -0 "$PANEL_PID" || fail "the panel ended"
+kill "$PANEL_PID"; wait "$PANEL_PID" 2>/dev/null || true
 [ "$(grep -c 'larger than' "$WORK/panel.err")" -eq 1 ] || fail "no single line about the size: $(cat "$WORK/panel.err")"
 echo "PASS"

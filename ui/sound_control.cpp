@@ -29,19 +29,22 @@ namespace {
 // where the installation puts it, relative to the program's folder.
 std::unique_ptr<SoundPlayer> LoadPlayer() {
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {dir + QStringLiteral("/" KELVORIA_SOUND_MODULE),
-                                     dir + QStringLiteral("/" KELVORIA_SOUND_MODULE_DIR "/" KELVORIA_SOUND_MODULE)}) {
+    for (const QString& candidate :
+         {dir + QStringLiteral("/" KELVORIA_SOUND_MODULE),
+          dir + QStringLiteral("/" KELVORIA_SOUND_MODULE_DIR "/" KELVORIA_SOUND_MODULE)}) {
         QLibrary library(candidate);
         if (!QFile::exists(candidate) || !library.load()) {
             continue;
         }
         // The library stays loaded for the rest of the program: its code may
         // still be running in the multimedia framework's own threads.
-        if (auto create = reinterpret_cast<CreateSoundPlayer>(library.resolve(kCreateSoundPlayer))) {
+        if (auto create =
+                reinterpret_cast<CreateSoundPlayer>(library.resolve(kCreateSoundPlayer))) {
             return std::unique_ptr<SoundPlayer>(create());
         }
     }
-    std::fprintf(stderr, "Kelvoria Shutter Display: the sound module %s is missing; the splash is silent\n",
+    std::fprintf(stderr,
+                 "Kelvoria Shutter Display: the sound module %s is missing; the splash is silent\n",
                  KELVORIA_SOUND_MODULE);
     return nullptr;
 }
@@ -65,7 +68,8 @@ public:
                 break;
             case SoundFile::Status::TooLarge:
                 std::fprintf(stderr,
-                             "Kelvoria Shutter Display: the start-up sound %s is larger than %lld MiB and is "
+                             "Kelvoria Shutter Display: the start-up sound %s is larger than %lld "
+                             "MiB and is "
                              "not played\n",
                              qPrintable(path), static_cast<long long>(kSoundFileLimit >> 20));
                 [[fallthrough]];
@@ -168,8 +172,8 @@ void SoundControl::Send(std::string_view command) {
         // The lowest share of the processor: loading the sound library must
         // not slow the windows, the window system or anything else.
         QObject::connect(
-            thread_, &QThread::started, thread_, [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); },
-            Qt::DirectConnection);
+            thread_, &QThread::started, thread_,
+            [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); }, Qt::DirectConnection);
 #endif
         ++running_threads_;
         thread_->start(QThread::LowPriority);

@@ -17,11 +17,12 @@ public:
         player_.setAudioOutput(&output_);
         QObject::connect(&player_, &QMediaPlayer::errorOccurred,
                          [this](QMediaPlayer::Error, const QString& text) { Report(text); });
-        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia) {
-                Report(QStringLiteral("not a sound format that can be played"));
-            }
-        });
+        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged,
+                         [this](QMediaPlayer::MediaStatus status) {
+                             if (status == QMediaPlayer::InvalidMedia) {
+                                 Report(QStringLiteral("not a sound format that can be played"));
+                             }
+                         });
     }
 
     void Open(const QString& path, const QString& shown_name) override {

@@ -19,14 +19,17 @@ namespace kelvoria {
 
 namespace {
 using layout::Px;
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 QRect Place(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 }  // namespace
 
 SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), show_main_(std::move(show_main)) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      show_main_(std::move(show_main)) {
     using namespace splash_layout;
     LoadPictures();
     setObjectName("frmSplash");
@@ -64,7 +67,8 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
         label->setFont(font);
         label->setAutoFillBackground(true);
         label->setPalette(black);
-        label->setAlignment((l.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        label->setAlignment((l.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) |
+                            Qt::AlignTop);
     }
     // No control takes the focus: every key comes to the window itself.
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -74,7 +78,9 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
     player_.HoldCommands();
 }
 
-QLabel* SplashWindow::Label(const char* name) const { return findChild<QLabel*>(name); }
+QLabel* SplashWindow::Label(const char* name) const {
+    return findChild<QLabel*>(name);
+}
 
 void SplashWindow::Form_Load() {
     const QStringList version = QApplication::applicationVersion().split('.');

@@ -18,7 +18,8 @@ struct ToggleCase {
     std::uint8_t open_code, close_code;
 };
 void PrintTo(const ToggleCase& c, std::ostream* os) {
-    *os << "shutter " << c.shutter << std::hex << ", open 0x" << int(c.open_code) << ", close 0x" << int(c.close_code);
+    *os << "shutter " << c.shutter << std::hex << ", open 0x" << int(c.open_code) << ", close 0x"
+        << int(c.close_code);
 }
 
 class ToggleTest : public ::testing::TestWithParam<ToggleCase> {};

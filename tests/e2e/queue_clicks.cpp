@@ -20,8 +20,9 @@ struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
-void Send(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, std::uint8_t type, std::int16_t x,
-          std::int16_t y, std::int16_t root_x, std::int16_t root_y, xcb_timestamp_t time, std::uint16_t state) {
+void Send(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, std::uint8_t type,
+          std::int16_t x, std::int16_t y, std::int16_t root_x, std::int16_t root_y,
+          xcb_timestamp_t time, std::uint16_t state) {
     xcb_button_press_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = type;
@@ -35,7 +36,8 @@ void Send(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, std::uint
     event.event_y = y;
     event.state = state;
     event.same_screen = 1;
-    const std::uint32_t mask = type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
+    const std::uint32_t mask =
+        type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
     xcb_send_event(c, 0, window, mask, reinterpret_cast<const char*>(&event));
 }
 
@@ -55,9 +57,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kelvoria-queue-clicks: no display\n");
         return 2;
     }
-    std::unique_ptr<xcb_translate_coordinates_reply_t, FreeDeleter> place(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, x, y),
-        nullptr));
+    std::unique_ptr<xcb_translate_coordinates_reply_t, FreeDeleter> place(
+        xcb_translate_coordinates_reply(
+            c,
+            xcb_translate_coordinates(c, window,
+                                      xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, x, y),
+            nullptr));
     if (!place) {
         std::fprintf(stderr, "kelvoria-queue-clicks: no window %s\n", argv[1]);
         return 2;

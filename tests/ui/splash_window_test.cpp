@@ -18,7 +18,9 @@
 using namespace kelvoria;
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // A point of the black background that no label or the logo covers.
 constexpr QPoint kBareBackground(20, 270);
@@ -51,9 +53,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
         QApplication::setActiveWindow(splash.data());
     }
-    void cleanup() {
-        delete splash.data();
-    }
+    void cleanup() { delete splash.data(); }
 
     void everyLabelAtItsPlace() {
         using layout::Px;
@@ -66,7 +66,8 @@ private slots:
         for (const auto& l : kLabels) {
             QLabel* label = splash->Label(Q(l.name).toUtf8().constData());
             QVERIFY2(label, l.name.data());
-            QCOMPARE(label->mapTo(splash.data(), QPoint(0, 0)), QPoint(Px(l.left), frame_top + Px(l.top)));
+            QCOMPARE(label->mapTo(splash.data(), QPoint(0, 0)),
+                     QPoint(Px(l.left), frame_top + Px(l.top)));
             if (l.sizes_to_text) {
                 QCOMPARE(label->size(), label->sizeHint());
             } else {
@@ -96,9 +97,12 @@ private slots:
     void theVersionLineComesFromTheApplication_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("line");
-        QTest::newRow("four parts") << "1.0.0.0" << "Version 1.0.0";
-        QTest::newRow("two digits") << "2.10.37.4" << "Version 2.10.37";
-        QTest::newRow("three parts") << "3.1.4" << "Version 3.1.4";
+        QTest::newRow("four parts") << "1.0.0.0"
+                                    << "Version 1.0.0";
+        QTest::newRow("two digits") << "2.10.37.4"
+                                    << "Version 2.10.37";
+        QTest::newRow("three parts") << "3.1.4"
+                                     << "Version 3.1.4";
     }
     void theVersionLineComesFromTheApplication() {
         QFETCH(QString, version);
@@ -140,11 +144,13 @@ private slots:
             QTest::mouseClick(covered, Qt::LeftButton, {}, covered->rect().center());
             QVERIFY2(splash->isVisible(), name);
         }
-        QTest::mouseClick(Frame(), Qt::RightButton, {}, Frame()->mapFrom(splash.data(), kBareBackground));
+        QTest::mouseClick(Frame(), Qt::RightButton, {},
+                          Frame()->mapFrom(splash.data(), kBareBackground));
         QVERIFY(splash->isVisible());
         QCOMPARE(main_shown, 0);
 
-        QTest::mouseClick(Frame(), Qt::LeftButton, {}, Frame()->mapFrom(splash.data(), kBareBackground));
+        QTest::mouseClick(Frame(), Qt::LeftButton, {},
+                          Frame()->mapFrom(splash.data(), kBareBackground));
         QCOMPARE(main_shown, 1);
     }
 
@@ -187,7 +193,8 @@ private slots:
         const QPointF bare = Frame()->mapFrom(splash.data(), kBareBackground);
         const auto send = [](QWidget* to, QEvent::Type type, QPointF at, quint64 stamp) {
             QMouseEvent event(type, at, to->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
             event.setTimestamp(stamp);
             QApplication::sendEvent(to, &event);
         };
@@ -229,10 +236,15 @@ private slots:
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("windows");
         QTest::addColumn<QString>("local");
-        QTest::newRow("mapped drive") << "/srv/c" << "C:\\My Music\\aamra[1].wav" << "/srv/c/My Music/aamra[1].wav";
-        QTest::newRow("trailing slash") << "/srv/c/" << "C:\\a.wav" << "/srv/c/a.wav";
-        QTest::newRow("home when unset") << "" << "C:\\My Music\\aamra[1].wav"
-                                         << QDir::homePath() + "/My Music/aamra[1].wav";
+        QTest::newRow("mapped drive") << "/srv/c"
+                                      << "C:\\My Music\\aamra[1].wav"
+                                      << "/srv/c/My Music/aamra[1].wav";
+        QTest::newRow("trailing slash") << "/srv/c/"
+                                        << "C:\\a.wav"
+                                        << "/srv/c/a.wav";
+        QTest::newRow("home when unset")
+            << ""
+            << "C:\\My Music\\aamra[1].wav" << QDir::homePath() + "/My Music/aamra[1].wav";
     }
     void theSoundPathKeepsItsFoldersUnderTheRootForC() {
         QFETCH(QString, root);

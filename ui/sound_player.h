@@ -16,7 +16,8 @@ public:
     virtual void Stop() = 0;
 };
 
-// The module's one entry point: a new player, owned by the caller.
+// The module's one entry point: a new player, owned by the caller, or null
+// when there is no sound output to play on.
 using CreateSoundPlayer = SoundPlayer* (*)();
 inline constexpr char kCreateSoundPlayer[] = "kelvoria_create_sound_player";
 

@@ -1,8 +1,10 @@
 // The sound module: plays a file through Qt Multimedia's media player, which
 // streams and decodes it with FFmpeg (8-, 16- and 24-bit PCM, float,
 // mu-law...) instead of reading it into memory whole.
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QLoggingCategory>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <cstdio>
@@ -67,6 +69,11 @@ extern "C" Q_DECL_EXPORT kelvoria::SoundPlayer* kelvoria_create_sound_player() {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    }
+    // No output at all (no sound server): silence. The FFmpeg back end of
+    // Qt 6.4 would write to a sink it never opened.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        return nullptr;
     }
     return new MediaSoundPlayer;
 }

@@ -13,7 +13,7 @@ mkdir -p "$(dirname "$SOUND")"
 end_program() {
   local w i
   w=$(window_of "KELVORIA 2001")
-  sleep 0.5   # placed and taking clicks, as in the other tests
+  sleep 0.5   # past the double-click interval of the dismissing click
   for ((i = 0; i < 5; i++)); do
     kill -0 "$PANEL_PID" 2>/dev/null || break
     click_at "$w" 496 364
@@ -27,7 +27,7 @@ sox -n -r 44100 -c 2 -b 16 "$SOUND" synth 20 sine 440 vol 0.5
 e2e_start_panel_splash
 sleep 2
 kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended with no sound server (see $WORK/panel.err)"
-dismiss_splash 5 xdotool key --window "$SPLASH" a
+dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
 end_program
 
 # A sound server that has stopped answering: the splash, the hand-over and
@@ -40,7 +40,7 @@ start=$(now_ms)
 e2e_start_panel_splash
 echo "splash $(($(now_ms) - start)) ms after the start, with the sound server stopped"
 [ $(($(now_ms) - start)) -lt 8000 ] || fail "the splash waited for the stopped sound server"
-dismiss_splash 5 xdotool key --window "$SPLASH" a
+dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
 window_of "KELVORIA 2001" >/dev/null
 echo "main window $(($(now_ms) - start)) ms after the start"
 end_program

@@ -44,6 +44,7 @@ dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
 window_of "KELVORIA 2001" >/dev/null
 echo "main window $(($(now_ms) - start)) ms after the start"
 end_program
+echo "ended with the sound server stopped"
 kill -CONT "$SOUND_SERVER_PID"
 
 # A FIFO in place of the file, nobody writing to it; then the splash closed by
@@ -55,6 +56,7 @@ sleep 1
 : "${WM_CLOSE:?WM_CLOSE must name kelvoria-wm-close}"
 "$WM_CLOSE" "$SPLASH" || fail "the delete request was not sent"
 expect_exit 0
+echo "ended on the delete request with a FIFO as the sound"
 rm -f "$SOUND"
 
 # A 1.5 GB file (sparse: it takes no disk): silence with one line saying why,

@@ -61,11 +61,10 @@ private:
 }  // namespace
 
 extern "C" Q_DECL_EXPORT kelvoria::SoundPlayer* kelvoria_create_sound_player() {
-    // Qt's FFmpeg back end talks to the sound server from threads of its own.
-    // The GStreamer one (Qt 6.4's default here) starts its device monitor
-    // with a blocking connection that, with a hung server, also stops the
-    // user-interface thread's event loop. The FFmpeg one also lists its
-    // codecs as debug output, which is no news to the operator.
+    // Qt's FFmpeg back end decodes every WAV encoding played here with
+    // what libqt6multimedia6 already brings; the GStreamer one needs more
+    // plugins. The FFmpeg one of Qt 6.4 lists its codecs as debug output,
+    // which is no news to the operator.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

@@ -7,6 +7,7 @@
 #include "link/serial_link.h"
 #include "ui/fonts.h"
 #include "ui/form1_window.h"
+#include "ui/sound_control.h"
 #include "ui/splash_window.h"
 
 namespace {
@@ -45,5 +46,13 @@ int main(int argc, char* argv[]) {
     auto* splash = new kelvoria::SplashWindow(show_main);
     splash->Form_Load();
     splash->show();
-    return app.exec();
+    const int status = app.exec();
+    if (kelvoria::SoundControl::RunningThreads() > 0) {
+        // The sound thread may be stuck in the sound library (a hung server,
+        // a file that never answers): end without waiting for it.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -14,6 +14,11 @@ public:
 
     // A click on shutter button n (1..6): paint, send, then flip the flag.
     void Toggle(int shutter);
+    // Shutter 3's yields, each holding a suspended handler on the one stack,
+    // that may be open at once. A click arriving deeper toggles without
+    // yielding; the events still queued are handled by the yield it returns to.
+    static constexpr int kMaxNestedYields = 64;
+
     // ALL OPEN and ALL CLOSE: force the flags, light their own circle, toggle all six.
     void AllOpen();
     void AllClose();
@@ -25,6 +30,7 @@ private:
     Display& display_;
     SerialControl& port_;
     EventPump& pump_;
+    int nested_yields_ = 0;
 };
 
 }  // namespace kelvoria

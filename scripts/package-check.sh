@@ -20,7 +20,8 @@ files=(/usr/bin/kelvoria-shutter-display /usr/bin/kelvoria-controller-sim
        $doc/copyright $doc/changelog.gz
        /usr/share/icons/hicolor/16x16/apps/$pkg.png
        /usr/share/icons/hicolor/48x48/apps/$pkg.png
-       /usr/share/icons/hicolor/256x256/apps/$pkg.png)
+       /usr/share/icons/hicolor/256x256/apps/$pkg.png
+       /usr/lib/$pkg/kelvoria-sound.so)
 
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; }
@@ -62,7 +63,9 @@ for f in /usr/bin/kelvoria-routine-bench /usr/bin/routines_tests; do
   [ ! -e "$f" ] || fail "$f must not be installed"
 done
 if dpkg -L "$pkg" | grep -E -i 'bench|test|gtest|/include/'; then fail "the package holds more than the panel"; fi
-if ldd /usr/bin/kelvoria-shutter-display | grep "not found"; then fail "libraries missing"; fi
+if ldd /usr/bin/kelvoria-shutter-display "/usr/lib/$pkg/kelvoria-sound.so" | grep "not found"; then
+  fail "libraries missing"
+fi
 grep -qx "Exec=kelvoria-shutter-display" "${files[2]}" || fail "desktop entry does not start the panel"
 desktop-file-validate "${files[2]}" || fail "desktop entry is not valid"
 appstreamcli validate --no-net "${files[3]}" || fail "AppStream metadata is not valid"
@@ -83,6 +86,9 @@ echo "== running the installed panel"
   source "$root/tests/e2e/lib.sh"
   e2e_start_display
   e2e_start_sim
+  # A start-up sound, so that the installed sound module is found and loaded.
+  mkdir -p "$KELVORIA_DRIVE_C/My Music"
+  sox -n -r 44100 -c 2 -b 24 "$KELVORIA_DRIVE_C/My Music/aamra[1].wav" synth 5 sine 440 vol 0.5
   e2e_start_panel
   W=$(window_of "KELVORIA 2001")
   click_at "$W" 52 244    # SHUTTER1
@@ -90,6 +96,7 @@ echo "== running the installed panel"
   click_at "$W" 496 364   # END PROGRAM
   expect_exit 0
   expect_bytes "80"
+  if grep "sound module" "$WORK/panel.err"; then fail "the installed panel has no sound module"; fi
 )
 
 $sudo dpkg -r "$pkg"

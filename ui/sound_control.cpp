@@ -1,10 +1,119 @@
 #include "ui/sound_control.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QUrl>
+#include <QLibrary>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "ui/sound_file.h"
+#include "ui/sound_player.h"
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace kelvoria {
+
+std::atomic<int> SoundControl::running_threads_{0};
+
+namespace {
+
+// The sound module's file: beside the program (the build tree, Windows), else
+// where the installation puts it, relative to the program's folder.
+std::unique_ptr<SoundPlayer> LoadPlayer() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {dir + QStringLiteral("/" KELVORIA_SOUND_MODULE),
+          dir + QStringLiteral("/" KELVORIA_SOUND_MODULE_DIR "/" KELVORIA_SOUND_MODULE)}) {
+        QLibrary library(candidate);
+        if (!QFile::exists(candidate) || !library.load()) {
+            continue;
+        }
+        // The library stays loaded for the rest of the program: its code may
+        // still be running in the multimedia framework's own threads.
+        if (auto create =
+                reinterpret_cast<CreateSoundPlayer>(library.resolve(kCreateSoundPlayer))) {
+            return std::unique_ptr<SoundPlayer>(create());
+        }
+    }
+    std::fprintf(stderr,
+                 "Kelvoria Shutter Display: the sound module %s is missing; the splash is silent\n",
+                 KELVORIA_SOUND_MODULE);
+    return nullptr;
+}
+
+}  // namespace
+
+// Lives on the sound thread: the file and the player are opened, used and
+// released there only.
+class SoundWorker : public QObject {
+public:
+    explicit SoundWorker(std::atomic<bool>& playing) : playing_(playing) {}
+    ~SoundWorker() override {
+        player_.reset();
+        file_.reset();
+    }
+
+    void Open(const QString& path) {
+        file_ = std::make_unique<SoundFile>(path);
+        switch (file_->status()) {
+            case SoundFile::Status::Open:
+                break;
+            case SoundFile::Status::TooLarge:
+                std::fprintf(stderr,
+                             "Kelvoria Shutter Display: the start-up sound %s is larger than %lld "
+                             "MiB and is "
+                             "not played\n",
+                             qPrintable(path), static_cast<long long>(kSoundFileLimit >> 20));
+                [[fallthrough]];
+            default:
+                file_.reset();  // silence: a missing file, a FIFO, a device or a folder
+                return;
+        }
+        if (!player_) {
+            player_ = LoadPlayer();
+        }
+        if (player_) {
+            player_->Open(file_->PlayPath(), path);
+        }
+    }
+    void Play() {
+        if (player_ && file_) {
+            player_->Play();
+            playing_ = true;
+        }
+    }
+    void Stop() {
+        if (player_) {
+            player_->Stop();
+        }
+        playing_ = false;
+    }
+
+private:
+    std::atomic<bool>& playing_;
+    std::unique_ptr<SoundFile> file_;
+    std::unique_ptr<SoundPlayer> player_;
+};
+
+QString SoundControl::HomeFolder() {
+    QString home = qEnvironmentVariable("HOME");
+#ifdef Q_OS_UNIX
+    if (home.isEmpty()) {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+            home = QFile::decodeName(entry->pw_dir);
+        }
+    }
+#endif
+    return home.isEmpty() ? QDir::homePath() : home;
+}
 
 QString SoundControl::LocalPath(const QString& windows_path) {
 #ifdef Q_OS_WIN
@@ -17,29 +126,76 @@ QString SoundControl::LocalPath(const QString& windows_path) {
     rest.replace('\\', '/');
     QString root = qEnvironmentVariable("KELVORIA_DRIVE_C");
     if (root.isEmpty()) {
-        root = QDir::homePath();
+        root = HomeFolder();
     }
     return QDir::cleanPath(root + '/' + rest);
 #endif
 }
 
 void SoundControl::Command(std::string_view command) {
-    if (command == "Open" || command == "Play") {
-        // Either starts the file once from its beginning; a missing file
-        // simply plays nothing.
+    if (held_) {
+        waiting_.emplace_back(command);
+        return;
+    }
+    Send(command);
+}
+
+void SoundControl::ReleaseCommands() {
+    held_ = false;
+    for (const std::string& command : std::exchange(waiting_, {})) {
+        Send(command);
+    }
+}
+
+void SoundControl::Send(std::string_view command) {
+    const bool open = command == "Open";
+    const bool play = command == "Play";
+    const bool stop = command == "Stop";
+    if (!open && !play && !stop) {
+        return;
+    }
+    if (!thread_) {
+        if (stop || device_type_ != "WaveAudio") {
+            return;  // nothing started, nothing to stop
+        }
+        thread_ = new QThread;
+        thread_->setObjectName(QStringLiteral("sound"));
+        worker_ = new SoundWorker(playing_);
+        worker_->moveToThread(thread_);
+        // The worker, and with it the file and the player, goes on the sound
+        // thread as it ends; the thread object afterwards, on this one.
+        QObject::connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+        QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+        QObject::connect(
+            thread_, &QThread::finished, thread_, [] { --running_threads_; }, Qt::DirectConnection);
+#ifdef Q_OS_LINUX
+        // The lowest share of the processor: loading the sound library must
+        // not slow the windows, the window system or anything else.
+        QObject::connect(
+            thread_, &QThread::started, thread_,
+            [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); }, Qt::DirectConnection);
+#endif
+        ++running_threads_;
+        thread_->start(QThread::LowPriority);
+    }
+    SoundWorker* worker = worker_;
+    if (open) {
         const QString path = LocalPath(file_name_);
-        if (device_type_ != "WaveAudio" || !QFileInfo::exists(path)) {
-            return;
-        }
-        const QUrl source = QUrl::fromLocalFile(path);
-        if (effect_.source() != source) {
-            effect_.setSource(source);
-        }
-        effect_.stop();
-        effect_.setLoopCount(1);
-        effect_.play();
-    } else if (command == "Stop") {
-        effect_.stop();
+        QMetaObject::invokeMethod(worker, [worker, path] { worker->Open(path); });
+    } else if (play) {
+        QMetaObject::invokeMethod(worker, [worker] { worker->Play(); });
+    } else {
+        QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); });
+        playing_ = false;
+    }
+}
+
+SoundControl::~SoundControl() {
+    if (thread_) {
+        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->Stop(); });
+        // Ends once the commands before are done; if the library hangs, the
+        // thread is left to the end of the program.
+        thread_->quit();
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
+#include "ui/click_guard.h"
 #include "ui/form1_layout.h"
 #include "ui/pictures.h"
 #include "ui/splash_layout.h"
@@ -17,14 +19,17 @@ namespace kelvoria {
 
 namespace {
 using layout::Px;
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 QRect Place(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 }  // namespace
 
 SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), show_main_(std::move(show_main)) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      show_main_(std::move(show_main)) {
     using namespace splash_layout;
     LoadPictures();
     setObjectName("frmSplash");
@@ -62,16 +67,20 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
         label->setFont(font);
         label->setAutoFillBackground(true);
         label->setPalette(black);
-        label->setAlignment((l.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        label->setAlignment((l.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) |
+                            Qt::AlignTop);
     }
     // No control takes the focus: every key comes to the window itself.
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setFocusPolicy(Qt::NoFocus);
     }
     move(screen()->geometry().center() - rect().center());
+    player_.HoldCommands();
 }
 
-QLabel* SplashWindow::Label(const char* name) const { return findChild<QLabel*>(name); }
+QLabel* SplashWindow::Label(const char* name) const {
+    return findChild<QLabel*>(name);
+}
 
 void SplashWindow::Form_Load() {
     const QStringList version = QApplication::applicationVersion().split('.');
@@ -93,6 +102,10 @@ void SplashWindow::Form_Load() {
 
 void SplashWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The sound begins once the window is on screen (its first expose).
+    if (QWindow* window = windowHandle(); window && !sound_released_) {
+        window->installEventFilter(this);
+    }
     // It has no title bar to click: take the keyboard at once.
     raise();
     activateWindow();
@@ -113,10 +126,21 @@ bool SplashWindow::event(QEvent* e) {
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && !sound_released_ &&
+        windowHandle()->isExposed()) {
+        sound_released_ = true;
+        watched->removeEventFilter(this);
+        player_.ReleaseCommands();
+    }
     // Frame1_Click: a click on the bare background only, not on a label or the logo.
     if (watched == frame_ && e->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(e);
         if (mouse->button() == Qt::LeftButton && !frame_->childAt(mouse->position().toPoint())) {
+            // The main window appears under the pointer: the rest of a
+            // double-click must not press what is there.
+            if (!dismissing_) {
+                ClickGuard::After(mouse->timestamp());
+            }
             Dismiss();
             return true;
         }

@@ -35,6 +35,7 @@ private:
     SoundControl player_;
     std::function<void()> show_main_;
     bool dismissing_ = false;
+    bool sound_released_ = false;
 };
 
 }  // namespace kelvoria

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/exposure.h"
+#include "control/shutters.h"
 #include "link/command_codes.h"
 #include "support/scripted_host.h"
 #include "support/trace.h"
@@ -61,6 +62,26 @@ TEST(Shutter3, TwoQueuedClicksRunNestedInItsYield) {
     // The innermost click acts first; three toggles in all.
     EXPECT_EQ(host.bytes, (std::vector<std::uint8_t>{0x84, 0x85, 0x84}));
     EXPECT_GE(host.deepest_pump, 2);
+}
+
+TEST(Shutter3, ThousandsOfQueuedClicksNestOnlyToTheBoundAndEachToggles) {
+    ScriptedHost host;
+    host.Load();
+    constexpr int kQueued = 3000;
+    host.Queue(Control::SHUTTER3, kQueued);
+    host.Click(Control::SHUTTER3);
+    // Every click toggles exactly once, alternating open and close...
+    ASSERT_EQ(host.bytes.size(), std::size_t{kQueued + 1});
+    for (std::size_t i = 0; i < host.bytes.size(); ++i) {
+        ASSERT_EQ(host.bytes[i], i % 2 == 0 ? 0x84 : 0x85) << "byte " << i;
+    }
+    EXPECT_EQ(host.state().Closed(3), kFalse);  // an odd number of toggles
+    // ...but no deeper than the bound: the rest run from the yields already open.
+    EXPECT_EQ(host.deepest_pump, Shutters::kMaxNestedYields);
+    // Once unwound, the next click yields again.
+    const int yields = host.yields;
+    host.Click(Control::SHUTTER3);
+    EXPECT_EQ(host.yields, yields + 1);
 }
 
 TEST(Failure, FailingSendLeavesFlagAndEndsWithStatusOne) {

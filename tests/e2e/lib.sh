@@ -60,6 +60,9 @@ e2e_start_panel_splash() {
 e2e_start_panel() {
   e2e_start_panel_splash
   dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+  # The main window takes no click within the double-click interval (400 ms)
+  # of the one that dismissed the splash.
+  sleep 0.5
 }
 
 # Runs a command that should dismiss the splash, again (up to $1 times) only

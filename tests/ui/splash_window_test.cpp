@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,7 +18,9 @@
 using namespace kelvoria;
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // A point of the black background that no label or the logo covers.
 constexpr QPoint kBareBackground(20, 270);
@@ -49,9 +53,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
         QApplication::setActiveWindow(splash.data());
     }
-    void cleanup() {
-        delete splash.data();
-    }
+    void cleanup() { delete splash.data(); }
 
     void everyLabelAtItsPlace() {
         using layout::Px;
@@ -64,7 +66,8 @@ private slots:
         for (const auto& l : kLabels) {
             QLabel* label = splash->Label(Q(l.name).toUtf8().constData());
             QVERIFY2(label, l.name.data());
-            QCOMPARE(label->mapTo(splash.data(), QPoint(0, 0)), QPoint(Px(l.left), frame_top + Px(l.top)));
+            QCOMPARE(label->mapTo(splash.data(), QPoint(0, 0)),
+                     QPoint(Px(l.left), frame_top + Px(l.top)));
             if (l.sizes_to_text) {
                 QCOMPARE(label->size(), label->sizeHint());
             } else {
@@ -94,9 +97,12 @@ private slots:
     void theVersionLineComesFromTheApplication_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("line");
-        QTest::newRow("four parts") << "1.0.0.0" << "Version 1.0.0";
-        QTest::newRow("two digits") << "2.10.37.4" << "Version 2.10.37";
-        QTest::newRow("three parts") << "3.1.4" << "Version 3.1.4";
+        QTest::newRow("four parts") << "1.0.0.0"
+                                    << "Version 1.0.0";
+        QTest::newRow("two digits") << "2.10.37.4"
+                                    << "Version 2.10.37";
+        QTest::newRow("three parts") << "3.1.4"
+                                     << "Version 3.1.4";
     }
     void theVersionLineComesFromTheApplication() {
         QFETCH(QString, version);
@@ -138,11 +144,13 @@ private slots:
             QTest::mouseClick(covered, Qt::LeftButton, {}, covered->rect().center());
             QVERIFY2(splash->isVisible(), name);
         }
-        QTest::mouseClick(Frame(), Qt::RightButton, {}, Frame()->mapFrom(splash.data(), kBareBackground));
+        QTest::mouseClick(Frame(), Qt::RightButton, {},
+                          Frame()->mapFrom(splash.data(), kBareBackground));
         QVERIFY(splash->isVisible());
         QCOMPARE(main_shown, 0);
 
-        QTest::mouseClick(Frame(), Qt::LeftButton, {}, Frame()->mapFrom(splash.data(), kBareBackground));
+        QTest::mouseClick(Frame(), Qt::LeftButton, {},
+                          Frame()->mapFrom(splash.data(), kBareBackground));
         QCOMPARE(main_shown, 1);
     }
 
@@ -155,6 +163,59 @@ private slots:
         QCOMPARE(main_shown, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(splash.isNull());
+    }
+
+    // The main window appears under a double-click's second half: presses and
+    // releases stamped within the double-click interval of the dismissing
+    // click are swallowed, later ones and keys are not; a key dismissal
+    // guards nothing.
+    void theRestOfADismissingDoubleClickPressesNothing_data() {
+        QTest::addColumn<bool>("by_click");
+        QTest::addColumn<int>("after_ms");
+        QTest::addColumn<bool>("pressed");
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::newRow("click, second click soon") << true << 120 << false;
+        QTest::newRow("click, at the interval") << true << interval << false;
+        QTest::newRow("click, after the interval") << true << interval + 1 << true;
+        QTest::newRow("key, click soon") << false << 120 << true;
+    }
+    void theRestOfADismissingDoubleClickPressesNothing() {
+        QFETCH(bool, by_click);
+        QFETCH(int, after_ms);
+        QFETCH(bool, pressed);
+        QPushButton button("SHUTTER4");
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+        const quint64 dismissed_at = 1'000'000;
+        const QPointF bare = Frame()->mapFrom(splash.data(), kBareBackground);
+        const auto send = [](QWidget* to, QEvent::Type type, QPointF at, quint64 stamp) {
+            QMouseEvent event(type, at, to->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            event.setTimestamp(stamp);
+            QApplication::sendEvent(to, &event);
+        };
+        if (by_click) {
+            send(Frame(), QEvent::MouseButtonPress, bare, dismissed_at);
+        } else {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+            QApplication::sendEvent(splash.data(), &key);
+        }
+        QCOMPARE(main_shown, 1);
+        const QPointF centre = QRectF(button.rect()).center();
+        send(&button, QEvent::MouseButtonPress, centre, dismissed_at + quint64(after_ms));
+        send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + quint64(after_ms) + 20);
+        QCOMPARE(clicks, pressed ? 1 : 0);
+        // Keys always pass.
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(clicks, pressed ? 2 : 1);
+        // And a click well after the interval always works.
+        send(&button, QEvent::MouseButtonPress, centre, dismissed_at + 5000);
+        send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + 5020);
+        QCOMPARE(clicks, pressed ? 3 : 2);
     }
 
     void closingItAnyOtherWayEndsTheProgram() {
@@ -175,10 +236,15 @@ private slots:
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("windows");
         QTest::addColumn<QString>("local");
-        QTest::newRow("mapped drive") << "/srv/c" << "C:\\My Music\\aamra[1].wav" << "/srv/c/My Music/aamra[1].wav";
-        QTest::newRow("trailing slash") << "/srv/c/" << "C:\\a.wav" << "/srv/c/a.wav";
-        QTest::newRow("home when unset") << "" << "C:\\My Music\\aamra[1].wav"
-                                         << QDir::homePath() + "/My Music/aamra[1].wav";
+        QTest::newRow("mapped drive") << "/srv/c"
+                                      << "C:\\My Music\\aamra[1].wav"
+                                      << "/srv/c/My Music/aamra[1].wav";
+        QTest::newRow("trailing slash") << "/srv/c/"
+                                        << "C:\\a.wav"
+                                        << "/srv/c/a.wav";
+        QTest::newRow("home when unset")
+            << ""
+            << "C:\\My Music\\aamra[1].wav" << QDir::homePath() + "/My Music/aamra[1].wav";
     }
     void theSoundPathKeepsItsFoldersUnderTheRootForC() {
         QFETCH(QString, root);

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The start-up sound can neither stop nor swell the panel: a hung sound server,
+# a FIFO and a huge file in place of the sound leave the splash, the hand-over
+# and every ending as usual.
+source "$(dirname "$0")/lib.sh"
+e2e_start_display
+e2e_start_sim
+SOUND="$KELVORIA_DRIVE_C/My Music/aamra[1].wav"
+mkdir -p "$(dirname "$SOUND")"
+
+# Ends the panel with END PROGRAM from the main window, within a few seconds
+# (clicked again while it runs: a freshly shown window may miss the first).
+end_program() {
+  local w i
+  w=$(window_of "KELVORIA 2001")
+  sleep 0.5   # past the double-click interval of the dismissing click
+  for ((i = 0; i < 5; i++)); do
+    kill -0 "$PANEL_PID" 2>/dev/null || break
+    click_at "$w" 496 364
+    sleep 1
+  done
+  expect_exit 0
+}
+
+# No sound server at all: silence, and the panel lives on.
+sox -n -r 44100 -c 2 -b 16 "$SOUND" synth 20 sine 440 vol 0.5
+e2e_start_panel_splash
+sleep 2
+kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended with no sound server (see $WORK/panel.err)"
+dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+end_program
+
+# A sound server that has stopped answering: the splash, the hand-over and
+# the end come all the same, within seconds.
+sox -n -r 44100 -c 2 -b 16 "$SOUND" synth 20 sine 440 vol 0.5
+e2e_start_sound
+e2e_stop_sound
+kill -STOP "$SOUND_SERVER_PID"
+start=$(now_ms)
+e2e_start_panel_splash
+echo "splash $(($(now_ms) - start)) ms after the start, with the sound server stopped"
+[ $(($(now_ms) - start)) -lt 8000 ] || fail "the splash waited for the stopped sound server"
+dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+window_of "KELVORIA 2001" >/dev/null
+echo "main window $(($(now_ms) - start)) ms after the start"
+end_program
+echo "ended with the sound server stopped"
+kill -CONT "$SOUND_SERVER_PID"
+
+# A FIFO in place of the file, nobody writing to it; then the splash closed by
+# the window manager: the program ends.
+rm -f "$SOUND"
+mkfifo "$SOUND"
+e2e_start_panel_splash
+sleep 1
+: "${WM_CLOSE:?WM_CLOSE must name kelvoria-wm-close}"
+"$WM_CLOSE" "$SPLASH" || fail "the delete request was not sent"
+expect_exit 0
+echo "ended on the delete request with a FIFO as the sound"
+rm -f "$SOUND"
+
+# A 1.5 GB file (sparse: it takes no disk): silence with one line saying why,
+# and no more memory than with no file at all.
+peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$PANEL_PID/status"; }
+e2e_start_panel_splash
+sleep 2
+usual=$(peak_kb)
+kill "$PANEL_PID"; wait "$PANEL_PID" 2>/dev/null || true
+sox -n -r 44100 -c 2 -b 16 "$SOUND" synth 1 sine 440
+truncate -s 1500M "$SOUND"
+e2e_start_panel_splash
+sleep 2
+huge=$(peak_kb)
+echo "peak memory: $usual kB with no file, $huge kB with a 1.5 GB file"
+[ "$huge" -lt $((usual + 20000)) ] || fail "the 1.5 GB file swelled the panel to $huge kB (usual $usual kB)"
+kill -0 "$PANEL_PID" || fail "the panel ended"
+kill "$PANEL_PID"; wait "$PANEL_PID" 2>/dev/null || true
+[ "$(grep -c 'larger than' "$WORK/panel.err")" -eq 1 ] || fail "no single line about the size: $(cat "$WORK/panel.err")"
+echo "PASS"

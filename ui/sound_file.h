@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace kelvoria {
+
+// Far above any start-up sound; a larger file is not played.
+inline constexpr std::int64_t kSoundFileLimit = std::int64_t{64} << 20;
+
+// A sound file opened for playing, or why not. Only a regular file within the
+// limit is kept open; a FIFO, a device or a folder is never waited on.
+class SoundFile {
+public:
+    enum class Status { Open, Missing, NotAFile, TooLarge };
+
+    explicit SoundFile(const QString& path, std::int64_t limit = kSoundFileLimit);
+    ~SoundFile();
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    Status status() const { return status_; }
+    // A path that names exactly the file checked, even if the name is
+    // replaced meanwhile.
+    QString PlayPath() const;
+
+private:
+    Status status_ = Status::Missing;
+    int fd_ = -1;
+    QString path_;
+};
+
+}  // namespace kelvoria

@@ -31,6 +31,8 @@ int main(int argc, char* argv[]) {
     kelvoria::ending::StartWatching();
     QApplication::setApplicationName(QStringLiteral("Kelvoria Shutter Display"));
     QApplication::setApplicationVersion(QStringLiteral(KELVORIA_VERSION));
+    // Lets the desktop match the windows with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.kelvoria.shutter_display"));
     QApplication::setQuitOnLastWindowClosed(false);
     kelvoria::RegisterFontSubstitutes();
 

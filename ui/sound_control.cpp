@@ -55,7 +55,8 @@ std::unique_ptr<SoundPlayer> LoadPlayer() {
 // released there only.
 class SoundWorker : public QObject {
 public:
-    explicit SoundWorker(std::atomic<bool>& playing) : playing_(playing) {}
+    explicit SoundWorker(std::shared_ptr<std::atomic<bool>> playing)
+        : playing_(std::move(playing)) {}
     ~SoundWorker() override {
         player_.reset();
         file_.reset();
@@ -87,18 +88,18 @@ public:
     void Play() {
         if (player_ && file_) {
             player_->Play();
-            playing_ = true;
+            *playing_ = true;
         }
     }
     void Stop() {
         if (player_) {
             player_->Stop();
         }
-        playing_ = false;
+        *playing_ = false;
     }
 
 private:
-    std::atomic<bool>& playing_;
+    std::shared_ptr<std::atomic<bool>> playing_;
     std::unique_ptr<SoundFile> file_;
     std::unique_ptr<SoundPlayer> player_;
 };
@@ -186,7 +187,7 @@ void SoundControl::Send(std::string_view command) {
         QMetaObject::invokeMethod(worker, [worker] { worker->Play(); });
     } else {
         QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); });
-        playing_ = false;
+        *playing_ = false;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     static QString HomeFolder();
 
     // True once the sound thread has a file to play and has been asked to play it.
-    bool IsPlaying() const { return playing_; }
+    bool IsPlaying() const { return *playing_; }
 
     // Sound threads not yet finished, in the whole program. An ending program
     // with any left must not wait for them: they may be stuck in the library.
@@ -58,7 +59,8 @@ private:
     SoundWorker* worker_ = nullptr;
     QString device_type_;
     QString file_name_;
-    std::atomic<bool> playing_{false};
+    // Shared with the worker, which may still run after this control is gone.
+    std::shared_ptr<std::atomic<bool>> playing_ = std::make_shared<std::atomic<bool>>(false);
     static std::atomic<int> running_threads_;
 };
 

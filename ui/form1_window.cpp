@@ -29,7 +29,7 @@ QString Q(std::string_view s) {
 Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     LoadPictures();
     setObjectName("Form1");
-    setWindowIcon(QIcon(":/pictures/icon.png"));
+    setWindowIcon(ProgramIcon());
     setWindowTitle(Q(layout::kCaption));
     resize(layout::Px(layout::kClientWidth), layout::Px(layout::kClientHeight));
     // Sizable: the window may grow, but nothing in it moves or scales.
@@ -49,7 +49,7 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     picture->setGeometry(Place(layout::kImage2.left, layout::kImage2.top, layout::kImage2.width,
                                layout::kImage2.height));
     picture->setScaledContents(true);
-    picture->setPixmap(QPixmap(":/pictures/background.png"));
+    picture->setPixmap(Picture("background.png"));
     picture->setAccessibleName(QStringLiteral("The bank of six shutters"));
     picture->lower();
 

@@ -34,7 +34,7 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
     LoadPictures();
     setObjectName("frmSplash");
     setWindowTitle(QString());
-    setWindowIcon(QIcon(":/pictures/icon.png"));
+    setWindowIcon(ProgramIcon());
     setFixedSize(Px(kClientWidth), Px(kClientHeight));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,7 +54,7 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
     logo->setObjectName("imgLogo");
     logo->setGeometry(Place(kLogo.left, kLogo.top, kLogo.width, kLogo.height));
     logo->setScaledContents(true);
-    logo->setPixmap(QPixmap(":/pictures/logo.png"));
+    logo->setPixmap(Picture("logo.png"));
 
     for (const auto& l : kLabels) {
         auto* label = new QLabel(Q(l.text), frame);

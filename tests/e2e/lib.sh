@@ -59,9 +59,14 @@ e2e_start_panel_splash() {
 # background (below the logo, left of the web-site line).
 e2e_start_panel() {
   e2e_start_panel_splash
+  click_splash_away
+}
+
+# Dismisses the splash with a click on its black background, then waits out
+# the double-click interval (400 ms): until then the main window takes no
+# click, as the rest of a double-click on the splash must not press a button.
+click_splash_away() {
   dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
-  # The main window takes no click within the double-click interval (400 ms)
-  # of the one that dismissed the splash.
   sleep 0.5
 }
 
@@ -237,7 +242,7 @@ e2e_start_user_panel() {
     >"$WORK/panel.out" 2>"$WORK/panel.err" &
   PANEL_PID=$!
   SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window: $(cat "$WORK/panel.err")"
-  dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+  click_splash_away
 }
 
 # The serial library's lock file for a device in /dev.

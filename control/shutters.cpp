@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/nesting.h"
 #include "link/command_codes.h"
 
 namespace kelvoria {
@@ -15,12 +16,7 @@ constexpr std::array<bool, kShutterCount> kYieldsFirst = {false, false, true, fa
 void Shutters::Toggle(int shutter) {
     if (kYieldsFirst.at(static_cast<std::size_t>(shutter - 1)) &&
         nested_yields_ < kMaxNestedYields) {
-        // Counted until the yield returns, also when a failure unwinds through it.
-        struct Nested {
-            int& depth;
-            explicit Nested(int& d) : depth(++d) {}
-            ~Nested() { --depth; }
-        } nested(nested_yields_);
+        const NestingLevel nested(nested_yields_);
         pump_.PumpEvents();
     }
     // The flag is read after the yield: handlers run there may have flipped it.

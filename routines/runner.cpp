@@ -1,5 +1,6 @@
 #include "routines/runner.h"
 
+#include "app/nesting.h"
 #include "control/exposure.h"
 #include "link/command_codes.h"
 #include "routines/busy_wait.h"
@@ -8,20 +9,6 @@ namespace kelvoria {
 
 using routines::Action;
 using routines::Routine;
-
-namespace {
-// Counts a run from its start until its handler returns, whichever way.
-class ActiveRun {
-public:
-    explicit ActiveRun(int& count) : count_(count) { ++count_; }
-    ~ActiveRun() { --count_; }
-    ActiveRun(const ActiveRun&) = delete;
-    ActiveRun& operator=(const ActiveRun&) = delete;
-
-private:
-    int& count_;
-};
-}  // namespace
 
 void RoutineRunner::Click(int number) {
     const Routine& routine = routines::RoutineNumber(number);
@@ -46,7 +33,8 @@ void RoutineRunner::Click(int number) {
 
     running = kTrue;
     display_.Paint(routine.indicator, IndicatorOn);
-    ActiveRun counted(active_runs_);
+    // A run counts from its start until its handler returns, whichever way.
+    const NestingLevel counted(active_runs_);
     if (routine.single_pass) {
         RunOnce(routine);
     } else {

@@ -120,7 +120,7 @@ std::optional<unsigned long> WindowWatch::Search(unsigned long top, pid_t pid,
 }
 
 std::optional<unsigned long> WindowWatch::Read(pid_t pid, const std::string& title,
-                                              Clock::time_point woke) {
+                                               Clock::time_point woke) {
     Display* d = x_->display;
     while (XPending(d)) {
         XEvent e;

@@ -115,8 +115,8 @@ void SplashWindow::SizeToText(QLabel* label) {
 
 void SplashWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // The sound begins, and the labels that size to their text are measured,
-    // once the window is on screen (its first expose).
+    // At the first expose, once the window is on screen, the labels that size
+    // to their text are measured; the sound begins when that expose is painted.
     if (QWindow* window = windowHandle(); window && (!sound_released_ || !to_size_.isEmpty())) {
         window->installEventFilter(this);
     }
@@ -147,7 +147,10 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
         }
         if (!sound_released_) {
             sound_released_ = true;
-            player_.ReleaseCommands();
+            // After this expose has been painted: loading the sound library
+            // must not compete with the first paint.
+            QMetaObject::invokeMethod(
+                this, [this] { player_.ReleaseCommands(); }, Qt::QueuedConnection);
         }
     }
     // Frame1_Click: a click on the bare background only, not on a label or the logo.

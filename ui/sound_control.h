@@ -32,8 +32,8 @@ public:
     void Command(std::string_view command);
 
     // Commands given while held wait, in order, until released: the splash
-    // holds them until it is on screen, so that loading the sound library
-    // never competes with putting up the first window.
+    // holds them until it is painted on screen, so that loading the sound library
+    // never competes with putting up and painting the first window.
     void HoldCommands() { held_ = true; }
     void ReleaseCommands();
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "ui/click_guard.h"
 #include "ui/form1_layout.h"
@@ -89,10 +90,10 @@ void SplashWindow::Form_Load() {
                             .arg(version.value(0).toInt())
                             .arg(version.value(1).toInt())
                             .arg(version.value(2).toInt()));
-    lblVersion->adjustSize();
+    SizeToText(lblVersion);
     auto* lblProductName = Label("lblProductName");
     lblProductName->setText(QApplication::applicationName());
-    lblProductName->adjustSize();
+    SizeToText(lblProductName);
 
     player_.SetDeviceType(Q(splash_layout::kSoundDevice));
     player_.SetFileName(Q(splash_layout::kSoundFile));
@@ -100,10 +101,23 @@ void SplashWindow::Form_Load() {
     player_.Command("Play");
 }
 
+// Measuring text opens the font database, which takes longer than all the
+// rest before the first window does. A bare window opens it only to paint, so
+// a label waits for its window's first expose, just before the first paint,
+// to be measured.
+void SplashWindow::SizeToText(QLabel* label) {
+    if (windowHandle() && windowHandle()->isExposed()) {
+        label->adjustSize();
+    } else if (!to_size_.contains(label)) {
+        to_size_.append(label);
+    }
+}
+
 void SplashWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // The sound begins once the window is on screen (its first expose).
-    if (QWindow* window = windowHandle(); window && !sound_released_) {
+    // At the first expose, once the window is on screen, the labels that size
+    // to their text are measured; the sound begins when that expose is painted.
+    if (QWindow* window = windowHandle(); window && (!sound_released_ || !to_size_.isEmpty())) {
         window->installEventFilter(this);
     }
     // It has no title bar to click: take the keyboard at once.
@@ -126,11 +140,18 @@ bool SplashWindow::event(QEvent* e) {
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Expose && watched == windowHandle() && !sound_released_ &&
-        windowHandle()->isExposed()) {
-        sound_released_ = true;
+    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         watched->removeEventFilter(this);
-        player_.ReleaseCommands();
+        for (QLabel* label : std::exchange(to_size_, {})) {
+            label->adjustSize();
+        }
+        if (!sound_released_) {
+            sound_released_ = true;
+            // After this expose has been painted: loading the sound library
+            // must not compete with the first paint.
+            QMetaObject::invokeMethod(
+                this, [this] { player_.ReleaseCommands(); }, Qt::QueuedConnection);
+        }
     }
     // Frame1_Click: a click on the bare background only, not on a label or the logo.
     if (watched == frame_ && e->type() == QEvent::MouseButtonPress) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -30,12 +31,14 @@ protected:
 
 private:
     void Dismiss();
+    void SizeToText(QLabel* label);
 
     QWidget* frame_ = nullptr;
     SoundControl player_;
     std::function<void()> show_main_;
     bool dismissing_ = false;
     bool sound_released_ = false;
+    QList<QLabel*> to_size_;  // children, measured at the first expose
 };
 
 }  // namespace kelvoria

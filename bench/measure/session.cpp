@@ -10,6 +10,7 @@ namespace kelvoria::bench {
 namespace {
 using namespace std::chrono_literals;
 constexpr auto kFirstWindowTimeout = 30s;
+constexpr auto kFirstPaintTimeout = 10s;
 // Time for the splash to paint and take input, as a reader would before clicking.
 constexpr auto kSplashSettle = 500ms;
 constexpr auto kMainWindowTimeout = 10s;
@@ -42,6 +43,11 @@ Session::Session(const Target& target, Tools tools, Measured& into)
     }
     m_.first_window_ms.push_back(Ms(first->at - spawned));
     window_ = first->window;
+    if (const auto painted = tools_.watch.WaitForPaint(window_, first->at + kFirstPaintTimeout)) {
+        m_.first_paint_ms.push_back(Ms(*painted - spawned));
+    } else {
+        ++m_.paints_unseen;
+    }
 
     if (target.splash) {
         std::this_thread::sleep_for(kSplashSettle);

@@ -21,12 +21,12 @@ double PercentOfCore(const Measured& m) {
 
 void Warn(const char* who, const Measured& m, std::vector<std::string>& notes) {
     if (m.dismiss_retries || m.bytes_at_start || m.bytes_on_press || m.click_timeouts ||
-        m.wrong_bytes) {
+        m.wrong_bytes || m.paints_unseen) {
         notes.push_back(
             Text("WARNING %s: %d splash presses missed, %d bytes at start, %d bytes "
-                 "on press, %d clicks without a byte, %d wrong bytes",
+                 "on press, %d clicks without a byte, %d wrong bytes, %d first paints not seen",
                  who, m.dismiss_retries, m.bytes_at_start, m.bytes_on_press, m.click_timeouts,
-                 m.wrong_bytes));
+                 m.wrong_bytes, m.paints_unseen));
     }
 }
 }  // namespace
@@ -37,6 +37,8 @@ void Summarise(const Findings& f, Report& report) {
     report.rows = {
         {Text("start to first window, ms (median of %d)", f.runs), Median(p.first_window_ms),
          Median(b.first_window_ms)},
+        {Text("start to first paint, ms (median of %d)", f.runs), MedianOrNone(p.first_paint_ms),
+         MedianOrNone(b.first_paint_ms)},
         {Text("splash press to main window, ms (median of %d)", f.runs), MedianOrNone(p.dismiss_ms),
          std::nullopt},
         {"CPU from start to settled main window, ms", p.startup_cpu_ms, b.startup_cpu_ms, 0},
@@ -62,7 +64,8 @@ void Summarise(const Findings& f, Report& report) {
              Median(f.pipe_ms).value_or(0), Quantile(f.pipe_ms, 0.99).value_or(0),
              Median(f.spawn_ms).value_or(0)),
         "a window counts as on screen when the X server maps it viewable (painting not "
-        "included); the baseline has no splash, so its hand-over is n/a",
+        "included); its first paint is the program's first drawing into it, as the server's "
+        "DAMAGE extension reports it; the baseline has no splash, so its hand-over is n/a",
         "start-up figures come from every run, the rest from the last run of each program; the "
         "two programs take turns",
         "busy-wait: the panel's BusyWait on a PanelState (it checks each sum) against the same "
@@ -80,7 +83,9 @@ void Summarise(const Findings& f, Report& report) {
     }
 
     for (const auto& [who, m] : {std::pair{"panel", &p}, std::pair{"baseline", &b}}) {
-        report.samples[who] = {{"first_window_ms", m->first_window_ms}, {"click_ms", m->click_ms}};
+        report.samples[who] = {{"first_window_ms", m->first_window_ms},
+                               {"first_paint_ms", m->first_paint_ms},
+                               {"click_ms", m->click_ms}};
         if (!m->dismiss_ms.empty()) {
             report.samples[who]["splash_to_main_ms"] = m->dismiss_ms;
         }

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
 #include <stdexcept>
@@ -24,6 +25,7 @@ struct WindowWatch::Handles {
     Display* display;
     Window root;
     Atom pid, net_name, utf8;
+    int damage_event;
 };
 
 WindowWatch::WindowWatch() : x_(new Handles{}) {
@@ -37,6 +39,12 @@ WindowWatch::WindowWatch() : x_(new Handles{}) {
     x_->pid = XInternAtom(x_->display, "_NET_WM_PID", False);
     x_->net_name = XInternAtom(x_->display, "_NET_WM_NAME", False);
     x_->utf8 = XInternAtom(x_->display, "UTF8_STRING", False);
+    int damage_error = 0;
+    if (!XDamageQueryExtension(x_->display, &x_->damage_event, &damage_error)) {
+        XCloseDisplay(x_->display);
+        delete x_;
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    }
     // Frames and override-redirect windows are the root's children; clients
     // start there too before the window manager takes them in.
     XSelectInput(x_->display, x_->root, SubstructureNotifyMask);
@@ -111,23 +119,44 @@ std::optional<unsigned long> WindowWatch::Search(unsigned long top, pid_t pid,
     return found;
 }
 
+std::optional<unsigned long> WindowWatch::Read(pid_t pid, const std::string& title,
+                                               Clock::time_point woke) {
+    Display* d = x_->display;
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == CreateNotify && e.xcreatewindow.parent == x_->root) {
+            // A client's own map reaches us even after it is reparented.
+            XSelectInput(d, e.xcreatewindow.window, StructureNotifyMask);
+            // Before the window is mapped, so before anyone can draw into it.
+            // The server hands window numbers out again to later programs.
+            first_drawn_.erase(e.xcreatewindow.window);
+            XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
+            XFlush(d);
+        } else if (e.type == x_->damage_event + XDamageNotify) {
+            first_drawn_.emplace(reinterpret_cast<XDamageNotifyEvent&>(e).drawable, woke);
+        } else if (e.type == MapNotify && pid > 0) {
+            if (auto w = Search(e.xmap.window, pid, title, 1)) {
+                return w;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void WindowWatch::Sleep(Clock::time_point until) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    pollfd fd{ConnectionNumber(x_->display), POLLIN, 0};
+    poll(&fd, 1, int(std::max<long long>(0, wait.count())));
+}
+
 std::optional<WindowWatch::Seen> WindowWatch::WaitFor(pid_t pid, const std::string& title,
                                                       Clock::time_point deadline) {
-    Display* d = x_->display;
     auto next_sweep = Clock::now();
     for (;;) {
         const auto woke = Clock::now();
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            if (e.type == CreateNotify && e.xcreatewindow.parent == x_->root) {
-                // A client's own map reaches us even after it is reparented.
-                XSelectInput(d, e.xcreatewindow.window, StructureNotifyMask);
-            } else if (e.type == MapNotify) {
-                if (auto w = Search(e.xmap.window, pid, title, 1)) {
-                    return Seen{*w, woke};
-                }
-            }
+        if (auto w = Read(pid, title, woke)) {
+            return Seen{*w, woke};
         }
         if (woke >= next_sweep) {
             // Should a map slip past the events, a sweep still finds it, late.
@@ -140,10 +169,22 @@ std::optional<WindowWatch::Seen> WindowWatch::WaitFor(pid_t pid, const std::stri
         if (woke >= deadline) {
             return std::nullopt;
         }
-        const auto until = std::min(deadline, next_sweep);
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-        pollfd fd{ConnectionNumber(d), POLLIN, 0};
-        poll(&fd, 1, int(std::max<long long>(0, wait.count())));
+        Sleep(std::min(deadline, next_sweep));
+    }
+}
+
+std::optional<Clock::time_point> WindowWatch::WaitForPaint(unsigned long window,
+                                                           Clock::time_point deadline) {
+    for (;;) {
+        const auto woke = Clock::now();
+        Read(0, "", woke);
+        if (const auto drawn = first_drawn_.find(window); drawn != first_drawn_.end()) {
+            return drawn->second;
+        }
+        if (woke >= deadline) {
+            return std::nullopt;
+        }
+        Sleep(deadline);
     }
 }
 

@@ -232,6 +232,29 @@ private slots:
         QVERIFY(splash->isVisible());
     }
 
+    void theSoundStartsOnlyOnceTheSplashIsPainted() {
+        // Loading the sound library must not compete with the first paint.
+        delete splash.data();
+        QTRY_COMPARE(SoundControl::RunningThreads(), 0);
+        struct FirstPaint : QObject {
+            int sound_threads = -1;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint && sound_threads < 0) {
+                    sound_threads = SoundControl::RunningThreads();
+                }
+                return false;
+            }
+        } first_paint;
+        SplashWindow fresh([] {});
+        fresh.findChild<QWidget*>("Frame1")->installEventFilter(&first_paint);
+        fresh.Form_Load();
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QTRY_VERIFY(first_paint.sound_threads >= 0);
+        QCOMPARE(first_paint.sound_threads, 0);
+        QTRY_COMPARE(SoundControl::RunningThreads(), 1);
+    }
+
     void theSoundPathKeepsItsFoldersUnderTheRootForC_data() {
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("windows");

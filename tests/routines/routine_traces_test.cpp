@@ -242,13 +242,7 @@ TEST_P(EarlyStopTrace, StopClickThenStopPath) {
     ScriptedHost host;
     host.Load();
     EXPECT_TRUE(Plays(host, c.button, Expand({c.trace}, kRoutine1Limits)));
-    std::vector<int> flags_open;
-    for (int s = 1; s <= 6; ++s) {
-        if (host.state().Closed(s) == kFalse) {
-            flags_open.push_back(s);
-        }
-    }
-    EXPECT_EQ(flags_open, c.flags_open);
+    EXPECT_EQ(FlagsOpen(host), c.flags_open);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -229,6 +229,16 @@ Trace Expand(const std::vector<std::string>& rows, const Limits& limits) {
     return ::testing::AssertionFailure() << why.str();
 }
 
+std::vector<int> FlagsOpen(ScriptedHost& host) {
+    std::vector<int> open;
+    for (int s = 1; s <= 6; ++s) {
+        if (host.state().Closed(s) == kFalse) {
+            open.push_back(s);
+        }
+    }
+    return open;
+}
+
 Totals Count(const ScriptedHost& host, std::size_t begin, std::size_t end) {
     Totals totals;
     const auto waits_before =

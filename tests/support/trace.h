@@ -59,4 +59,7 @@ struct Totals {
 };
 Totals Count(const ScriptedHost& host, std::size_t begin, std::size_t end);
 
+// The shutters, 1 to 6, whose flag is False: the ones the panel holds open.
+std::vector<int> FlagsOpen(ScriptedHost& host);
+
 }  // namespace kelvoria::testing

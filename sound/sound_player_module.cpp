@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "ui/sound_player.h"
+#include "sound_player.h"
 
 namespace {
 

@@ -39,13 +39,31 @@ still_running() {
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
 start_virtual_display() {
-  local dir=$1
-  Xvfb ":${KELVORIA_FIRST_DISPLAY:-0}" -displayfd 9 -screen 0 1280x800x24 -nolisten tcp \
-    9>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  wait_up "Xvfb (the virtual display; see $dir/xvfb.log)" $! test -s "$dir/display" || return 1
+  local dir=$1 n
+  if [ -z "${KELVORIA_FIRST_DISPLAY:-}" ]; then
+    start_xvfb "$dir" || return 1
+  else
+    # Xvfb searches for a free display only when given no number: the first
+    # free one of ten from there.
+    for ((n = KELVORIA_FIRST_DISPLAY; n < KELVORIA_FIRST_DISPLAY + 10; n++)); do
+      start_xvfb "$dir" ":$n" 2>/dev/null && break
+    done
+    [ -s "$dir/display" ] ||
+      { echo "Xvfb found no free display from :$KELVORIA_FIRST_DISPLAY to :$((n - 1))" >&2; return 1; }
+  fi
   export DISPLAY=":$(head -n1 "$dir/display")"
   openbox >"$dir/openbox.log" 2>&1 &
   PIDS+=($!)
-  wait_up "openbox (the window manager on $DISPLAY; see $dir/openbox.log)" $! window_manager_running
+  wait_up "openbox (the window manager on $DISPLAY)" $! window_manager_running ||
+    { tail -n 5 "$dir/openbox.log" >&2; return 1; }
+}
+
+# Starts Xvfb in DIR on display $2, or the first free one; true once it is up.
+start_xvfb() {
+  local dir=$1
+  Xvfb ${2:+"$2"} -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$dir/display" \
+    >"$dir/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  wait_up "Xvfb (the virtual display)" $! test -s "$dir/display" ||
+    { tail -n 5 "$dir/xvfb.log" >&2; return 1; }
 }

@@ -265,3 +265,11 @@ expect_port_free() {
 
 # Bytes on the line so far.
 line_size() { stat -c %s "$WORK/line.bin" 2>/dev/null || echo 0; }
+
+# True when no byte has come for $1 seconds.
+line_quiet_for() {
+  local size
+  size=$(line_size)
+  sleep "$1"
+  [ "$(line_size)" = "$size" ]
+}

@@ -53,7 +53,7 @@ e2e_start_sim() {
 e2e_start_panel_splash() {
   "$PANEL" >"$WORK/panel.out" 2>"$WORK/panel.err" &
   PANEL_PID=$!
-  SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window"
+  SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window: $(cat "$WORK/panel.err")"
 }
 
 # Starts the panel and dismisses the splash with a click on its black

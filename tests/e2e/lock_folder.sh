@@ -9,8 +9,8 @@
 # file is there while it runs and gone once it has ended.
 set -euo pipefail
 if [ -z "${KELVORIA_PRIVATE_MOUNTS:-}" ]; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "SKIP: a private mount namespace needs root"
+  if [ "$(id -u)" != 0 ] || ! unshare --mount true 2>/dev/null; then
+    echo "SKIP: no private mount namespace here (it needs root, and a container that allows it)"
     exit 77
   fi
   KELVORIA_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"

@@ -17,7 +17,7 @@ wait_up() {
   shift 2
   until "$@" >/dev/null 2>&1; do
     if [ -n "$pid" ] && ! still_running "$pid"; then
-      echo "$what ended before it came up" >&2
+      echo "$what did not come up: its process ended" >&2
       return 1
     fi
     if ((SECONDS - start >= KELVORIA_SERVICE_WAIT)); then

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
 #include <vector>
 
 #include "circle.h"
@@ -33,6 +34,25 @@ public:
     bool open = false;
     std::vector<std::uint8_t> bytes;
 };
+
+// A key's events as a desktop sends them, in order: "P660" is a press
+// stamped 660 ms after the first, "R700" a release; a trailing "r" flags the
+// event as a repeat.
+void SendKeys(QWidget* to, Qt::Key key, const QString& events) {
+    const quint64 start = 5'000'000;  // any real stamp: 0 would mean none
+    const auto mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    for (QString e : events.split(' ', Qt::SkipEmptyParts)) {
+        const bool repeat = e.endsWith('r');
+        if (repeat) {
+            e.chop(1);
+        }
+        QKeyEvent event(e[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text,
+                        repeat);
+        event.setTimestamp(start + e.mid(1).toULongLong());
+        QApplication::sendEvent(to, &event);
+    }
+}
 
 }  // namespace
 
@@ -126,6 +146,67 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
         QCOMPARE(window->CircleFor(Shape::Shape1)->Fill(), ColourOpen);
+    }
+
+    // A held key repeats: as presses alone (the X server's detectable
+    // auto-repeat), as pairs flagged as repeats, or as pairs that Qt could not
+    // flag because the machine was busy. However it comes, one press of the
+    // hand is one press of the button.
+    void aHeldKeyPressesOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<std::vector<std::uint8_t>>("bytes");
+        const std::vector<std::uint8_t> once{0x80}, twice{0x80, 0x81};
+        const QString held_presses = "P0 P660 P700 P740 R800";
+        const QString held_flagged = "P0 R660r P660r R700r P700r R800";
+        const QString held_unflagged = "P0 R660 P660 R700 P700 R740 P740 R800";
+        const QString double_press = "P0 R60 P120 R180";
+        for (const auto& [name, key] :
+             {std::pair{"Space", Qt::Key_Space}, std::pair{"Return", Qt::Key_Return},
+              std::pair{"keypad Enter", Qt::Key_Enter}}) {
+            const auto row = [&](const char* what) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, what)));
+            };
+            *row("one press") << int(key) << QString("P0 R90") << once;
+            *row("held, presses alone") << int(key) << held_presses << once;
+            *row("held, pairs flagged") << int(key) << held_flagged << once;
+            *row("held, pairs unflagged") << int(key) << held_unflagged << once;
+            *row("pressed twice quickly") << int(key) << double_press << twice;
+            *row("held, then pressed again") << int(key) << held_presses + " P900 R960" << twice;
+            *row("held unflagged, then pressed again")
+                << int(key) << held_unflagged + " P900 R960" << twice;
+        }
+    }
+    void aHeldKeyPressesOnce() {
+        QFETCH(int, key);
+        QFETCH(QString, events);
+        QFETCH(std::vector<std::uint8_t>, bytes);
+        QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
+        SendKeys(QApplication::focusWidget(), Qt::Key(key), events);
+        QCOMPARE(port->bytes, bytes);
+    }
+
+    // The release of a key held when another window took the keyboard goes
+    // there: the next press here is a press.
+    void aKeyLetGoElsewhereLeavesTheNextPressWhole() {
+        SendKeys(QApplication::focusWidget(), Qt::Key_Space, "P0 P660");
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(window.get());
+        QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
+        SendKeys(QApplication::focusWidget(), Qt::Key_Space, "P5000 R5060");
+        QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
+    }
+
+    // The exposure list keeps its own keys: arrows choose, Return presses nothing.
+    void returnOnTheExposureListPressesNothing() {
+        window->ExposureList()->setFocus();
+        window->ExposureList()->setCurrentRow(0);
+        QTest::keyClick(window->ExposureList(), Qt::Key_Down);
+        SendKeys(window->ExposureList(), Qt::Key_Return, "P0 R90");
+        QCOMPARE(window->ExposureText(), std::string("2.5"));
+        QVERIFY(port->bytes.empty());
     }
 
     // What is on screen, not just the fill asked for: the pixel at each

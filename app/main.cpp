@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "command_line.h"
 #include "ending.h"
 #include "fonts.h"
 #include "form1_window.h"
@@ -33,6 +34,9 @@ struct MainPanel {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto status = kelvoria::AnswerCommandLine(argc, argv)) {
+        return *status;
+    }
     kelvoria::ending::Install();
     QApplication app(argc, argv);
     kelvoria::ending::StartWatching();

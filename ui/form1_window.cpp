@@ -102,6 +102,7 @@ QWidget* Form1Window::AddControl(const layout::ButtonPlace& place, QWidget* cont
         exposure_->setSortingEnabled(false);
         connect(exposure_, &QListWidget::itemSelectionChanged, this,
                 [this] { emit Activated(Control::ExposureSel); });
+        keys_->Watch(exposure_);
         return exposure_;
     }
     auto* button = new QPushButton(Q(place.caption), container);

@@ -19,6 +19,10 @@ public:
     // What one press or release of this key is: the key going down, its
     // repeat while held, or its release.
     Seen Note(const QKeyEvent& event);
+    // The same for a press or release known only by its time stamp (0 when
+    // it has none) and whether the desktop flagged it as a repeat.
+    Seen Pressed(quint64 at, bool flagged);
+    Seen Released(quint64 at, bool flagged);
 
 private:
     bool down_ = false;

@@ -3,7 +3,7 @@
 # go, as a single press does, however busy the machine and with the X
 # server's auto-repeat on; two quick presses press twice. Space, Return and
 # keypad Enter in turn on SHUTTER1, each held for a few seconds while two
-# busy loops load the machine.
+# busy loops load the machine; then Alt+1, which presses as it goes down.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_sim
@@ -42,6 +42,15 @@ for key in space Return KP_Enter; do
   expect_bytes "${want[*]}"
   echo "$key pressed twice: two presses"
 done
+# An access key presses when it goes down: once, however long it is held.
+xdotool keydown alt+1
+toggled
+expect_bytes "${want[*]}"
+sleep 3
+[ "$(line_bytes)" = "${want[*]}" ] || fail "Alt+1 held: the line carries '$(line_bytes)', expected '${want[*]}'"
+xdotool keyup alt+1
+echo "Alt+1 held 3 s: one press"
+
 sleep 1
 [ "$(line_bytes)" = "${want[*]}" ] || fail "late bytes: '$(line_bytes)', expected '${want[*]}'"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

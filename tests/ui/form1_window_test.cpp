@@ -1,3 +1,4 @@
+#include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
@@ -5,7 +6,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "circle.h"
@@ -35,22 +36,32 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-// A key's events as a desktop sends them, in order: "P660" is a press
-// stamped 660 ms after the first, "R700" a release; a trailing "r" flags the
-// event as a repeat.
-void SendKeys(QWidget* to, Qt::Key key, const QString& events) {
+// A key's events as a desktop sends them, in order, through Qt's whole
+// path (an access key is first offered to the focused control): "P660" is a
+// press stamped 660 ms after the first, "R700" a release; a trailing "r"
+// flags the event as a repeat. An access key clicks after a short press
+// animation, which merges presses that come within it, so each of its
+// presses is given that time, as a hand's repeats are.
+void SendKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods, const QString& events) {
     const quint64 start = 5'000'000;  // any real stamp: 0 would mean none
-    const auto mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QString text = QKeySequence(key).toString().toLower();
+    if (key == Qt::Key_Space) {
+        text = QStringLiteral(" ");
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        text = QStringLiteral("\r");
+    }
     for (QString e : events.split(' ', Qt::SkipEmptyParts)) {
         const bool repeat = e.endsWith('r');
         if (repeat) {
             e.chop(1);
         }
-        QKeyEvent event(e[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text,
-                        repeat);
-        event.setTimestamp(start + e.mid(1).toULongLong());
-        QApplication::sendEvent(to, &event);
+        const auto type = e[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle(), ulong(start + e.mid(1).toULongLong()), type, key, mods, text,
+            repeat);
+        if (mods & Qt::AltModifier && type == QEvent::KeyPress) {
+            QTest::qWait(150);
+        }
     }
 }
 
@@ -154,6 +165,7 @@ private slots:
     // hand is one press of the button.
     void aHeldKeyPressesOnce_data() {
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
         QTest::addColumn<QString>("events");
         QTest::addColumn<std::vector<std::uint8_t>>("bytes");
         const std::vector<std::uint8_t> once{0x80}, twice{0x80, 0x81};
@@ -161,41 +173,51 @@ private slots:
         const QString held_flagged = "P0 R660r P660r R700r P700r R800";
         const QString held_unflagged = "P0 R660 P660 R700 P700 R740 P740 R800";
         const QString double_press = "P0 R60 P120 R180";
-        for (const auto& [name, key] :
-             {std::pair{"Space", Qt::Key_Space}, std::pair{"Return", Qt::Key_Return},
-              std::pair{"keypad Enter", Qt::Key_Enter}}) {
-            const auto row = [&](const char* what) {
-                return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, what)));
-            };
-            *row("one press") << int(key) << QString("P0 R90") << once;
-            *row("held, presses alone") << int(key) << held_presses << once;
-            *row("held, pairs flagged") << int(key) << held_flagged << once;
-            *row("held, pairs unflagged") << int(key) << held_unflagged << once;
-            *row("pressed twice quickly") << int(key) << double_press << twice;
-            *row("held, then pressed again") << int(key) << held_presses + " P900 R960" << twice;
-            *row("held unflagged, then pressed again")
-                << int(key) << held_unflagged + " P900 R960" << twice;
+        const auto row = [](const char* name, const char* what) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, what)));
+        };
+        for (const auto& [name, key, mods] :
+             {std::tuple{"Space", Qt::Key_Space, int(Qt::NoModifier)},
+              std::tuple{"Return", Qt::Key_Return, int(Qt::NoModifier)},
+              std::tuple{"keypad Enter", Qt::Key_Enter, int(Qt::KeypadModifier)}}) {
+            *row(name, "one press") << int(key) << mods << QString("P0 R90") << once;
+            *row(name, "held, presses alone") << int(key) << mods << held_presses << once;
+            *row(name, "held, pairs flagged") << int(key) << mods << held_flagged << once;
+            *row(name, "held, pairs unflagged") << int(key) << mods << held_unflagged << once;
+            *row(name, "pressed twice quickly") << int(key) << mods << double_press << twice;
+            *row(name, "held, then pressed again")
+                << int(key) << mods << held_presses + " P900 R960" << twice;
+            *row(name, "held unflagged, then pressed again")
+                << int(key) << mods << held_unflagged + " P900 R960" << twice;
         }
+        // An access key presses when it goes down.
+        const int alt = int(Qt::AltModifier);
+        *row("Alt+1", "held, presses alone") << int(Qt::Key_1) << alt << held_presses << once;
+        *row("Alt+1", "held, pairs unflagged") << int(Qt::Key_1) << alt << held_unflagged << once;
+        *row("Alt+1", "pressed twice quickly") << int(Qt::Key_1) << alt << double_press << twice;
     }
     void aHeldKeyPressesOnce() {
         QFETCH(int, key);
+        QFETCH(int, mods);
         QFETCH(QString, events);
         QFETCH(std::vector<std::uint8_t>, bytes);
         QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
-        SendKeys(QApplication::focusWidget(), Qt::Key(key), events);
+        SendKeys(window.get(), Qt::Key(key), Qt::KeyboardModifiers(mods), events);
+        // An access key's click comes after its press animation.
+        QTest::qWait(mods & Qt::AltModifier ? 300 : 0);
         QCOMPARE(port->bytes, bytes);
     }
 
     // The release of a key held when another window took the keyboard goes
     // there: the next press here is a press.
     void aKeyLetGoElsewhereLeavesTheNextPressWhole() {
-        SendKeys(QApplication::focusWidget(), Qt::Key_Space, "P0 P660");
+        SendKeys(window.get(), Qt::Key_Space, Qt::NoModifier, "P0 P660");
         QWidget other;
         other.show();
         QApplication::setActiveWindow(&other);
         QApplication::setActiveWindow(window.get());
         QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
-        SendKeys(QApplication::focusWidget(), Qt::Key_Space, "P5000 R5060");
+        SendKeys(window.get(), Qt::Key_Space, Qt::NoModifier, "P5000 R5060");
         QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
     }
 
@@ -204,7 +226,7 @@ private slots:
         window->ExposureList()->setFocus();
         window->ExposureList()->setCurrentRow(0);
         QTest::keyClick(window->ExposureList(), Qt::Key_Down);
-        SendKeys(window->ExposureList(), Qt::Key_Return, "P0 R90");
+        SendKeys(window.get(), Qt::Key_Return, Qt::NoModifier, "P0 R90");
         QCOMPARE(window->ExposureText(), std::string("2.5"));
         QVERIFY(port->bytes.empty());
     }

@@ -50,13 +50,13 @@ frame_moves() {
 }
 
 # A point of the window given in its own pixels ($1, $2), in the screen's.
-scaled() { awk -v f="$QT_SCALE_FACTOR" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", x * f, y * f }'; }
+scaled() { awk -v f="$QT_SCALE_FACTOR" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d\n", x * f, y * f }'; }
 
 # Checks one panel run at scale factor QT_SCALE_FACTOR: $1 is "at once" when
 # the frame must be right from the first map, "soon" when a correction after
 # showing is allowed.
 check_run() {
-  local when=$1 l t w h fl fr ft fb
+  local when=$1 l t w h fl fr ft fb x y
   local watcher=""
   if [ "$when" = "at once" ]; then
     xev -root -event substructure -event property >"$WORK/xev.log" 2>&1 &
@@ -67,7 +67,8 @@ check_run() {
       grep -q _KELVORIA_TEST "$0"' "$WORK/xev.log" || fail "xev did not start"
   fi
   e2e_start_panel_splash
-  dismiss_splash 10 xdotool mousemove --window "$SPLASH" $(scaled 20 270) click 1
+  read -r x y < <(scaled 20 270)
+  dismiss_splash 10 xdotool mousemove --window "$SPLASH" "$x" "$y" click 1
   W=$(window_of "KELVORIA 2001")
   wait_for 30 outer_rect || fail "openbox published no frame extents for the main window"
   [ "$when" = "at once" ] || wait_for 30 centred || true
@@ -90,7 +91,8 @@ check_run() {
     kill "$watcher"
   fi
   sleep 0.5  # the double-click interval, in which the main window takes no click
-  click_at "$W" $(scaled 496 364)   # END PROGRAM
+  read -r x y < <(scaled 496 364)
+  click_at "$W" "$x" "$y"   # END PROGRAM
   expect_exit 0
 }
 

@@ -48,7 +48,7 @@ check_answers "on a display"
 # Any other argument is left to Qt: the panel starts as before.
 "$PANEL" -platform xcb >"$WORK/panel.out" 2>"$WORK/panel.err" &
 PANEL_PID=$!
-SPLASH=$(find_window --pid "$PANEL_PID") || fail "-platform xcb: no splash window: $(cat "$WORK/panel.err")"
+find_window --pid "$PANEL_PID" >/dev/null || fail "-platform xcb: no splash window: $(cat "$WORK/panel.err")"
 kill -TERM "$PANEL_PID"
 expect_exit 0
 echo "PASS"

@@ -4,12 +4,27 @@
 # server's auto-repeat on; two quick presses press twice. Space, Return and
 # keypad Enter in turn on SHUTTER1, each held for a few seconds while two
 # busy loops load the machine; then Alt+1, which presses as it goes down.
+# First, Space held on the splash, which dismisses it, presses nothing.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_sim
 xset r on
 xset r rate 200 30   # repeats from 200 ms after the press, 30 a second
-e2e_start_panel
+# Space held on the splash dismisses it; its repeats then reach the main
+# window, and must press nothing there.
+e2e_start_panel_splash
+for ((try = 0; try < 10; try++)); do
+  timeout 2 xdotool windowactivate --sync "$SPLASH" >/dev/null 2>&1 || true
+  xdotool keydown space
+  wait_for 10 sh -c "! xwininfo -id $SPLASH 2>/dev/null | grep -q IsViewable" && break
+  xdotool keyup space
+done
+xwininfo -id "$SPLASH" 2>/dev/null | grep -q IsViewable && fail "Space held did not dismiss the splash"
+sleep 2
+xdotool keyup space
+sleep 0.5
+[ "$(line_size)" -eq 0 ] || fail "Space held on the splash went on to press: '$(line_bytes)'"
+echo "Space held through the splash: no press"
 W=$(window_of "KELVORIA 2001")
 timeout 5 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
 [ "$(xdotool getactivewindow)" = "$W" ] || fail "the main window did not take the keyboard"

@@ -70,15 +70,15 @@ public:
         SF_INFO info{};
         file_ = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
         if (!file_) {
-            Report("not a sound format that can be played (%s)", sf_strerror(nullptr));
+            Report("not played: not a sound format that can be played (%s)", sf_strerror(nullptr));
             return;
         }
         // Checked before anything is handed to the server: a header may
         // claim any rate or channel count.
         if (info.samplerate <= 0 || unsigned(info.samplerate) > PA_RATE_MAX || info.channels <= 0 ||
             unsigned(info.channels) > PA_CHANNELS_MAX) {
-            Report("%d Hz with %d channels is more than a sound server plays", info.samplerate,
-                   info.channels);
+            Report("not played: %d Hz with %d channels is more than a sound server plays",
+                   info.samplerate, info.channels);
             sf_close(file_);
             file_ = nullptr;
             return;
@@ -88,7 +88,8 @@ public:
         spec_ = {PA_SAMPLE_FLOAT32NE, std::uint32_t(info.samplerate), std::uint8_t(info.channels)};
         if (!pa_sample_spec_valid(&spec_) ||
             !pa_channel_map_init_extend(&map_, spec_.channels, PA_CHANNEL_MAP_DEFAULT)) {
-            Report("%d Hz with %d channels cannot be played", info.samplerate, info.channels);
+            Report("not played: %d Hz with %d channels cannot be played", info.samplerate,
+                   info.channels);
             sf_close(file_);
             file_ = nullptr;
         }
@@ -147,7 +148,7 @@ private:
                 // No server listening is the ordinary silent case; a server
                 // that goes away while playing is worth a line.
                 if (pa_context_errno(context) != PA_ERR_CONNECTIONREFUSED) {
-                    self->Report("the sound server went away (%s)",
+                    self->Report("cut short: the sound server went away (%s)",
                                  pa_strerror(pa_context_errno(context)));
                 }
                 self->EndSoundLater();
@@ -265,7 +266,7 @@ private:
                            void* self_pointer) {
         auto* self = static_cast<PulsePlayer*>(self_pointer);
         if (self->deadline_what_) {
-            self->Report("the sound server %s within %lld s", self->deadline_what_,
+            self->Report("not played: the sound server %s within %lld s", self->deadline_what_,
                          static_cast<long long>(kServerDeadline.count() / 1000000));
         }
         self->EndSound();
@@ -310,7 +311,7 @@ private:
     void ReportRefusal() {
         char spec[PA_SAMPLE_SPEC_SNPRINT_MAX];
         pa_sample_spec_snprint(spec, sizeof spec, &spec_);
-        Report("the sound server refused %s (%s)", spec,
+        Report("not played: the sound server refused %s (%s)", spec,
                pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_UNKNOWN));
     }
 
@@ -322,8 +323,8 @@ private:
             return;
         }
         reported_ = true;
-        std::fprintf(stderr, "Kelvoria Shutter Display: the start-up sound %s is not played: ",
-                     shown_name_.constData());
+        std::fprintf(stderr,
+                     "Kelvoria Shutter Display: the start-up sound %s: ", shown_name_.constData());
         std::fprintf(stderr, format, args...);
         std::fputc('\n', stderr);
     }

@@ -1,4 +1,4 @@
-#include "app/ending.h"
+#include "ending.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/failure.h"
-#include "app/panel.h"
-#include "app/qt_host.h"
+#include "failure.h"
+#include "panel.h"
+#include "qt_host.h"
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>

@@ -1,14 +1,14 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/ending.h"
-#include "app/panel.h"
-#include "app/qt_host.h"
-#include "link/serial_link.h"
-#include "ui/fonts.h"
-#include "ui/form1_window.h"
-#include "ui/sound_control.h"
-#include "ui/splash_window.h"
+#include "ending.h"
+#include "fonts.h"
+#include "form1_window.h"
+#include "panel.h"
+#include "qt_host.h"
+#include "serial_link.h"
+#include "sound_control.h"
+#include "splash_window.h"
 
 namespace {
 
@@ -20,7 +20,14 @@ struct MainPanel {
     kelvoria::Form1Window window;
     kelvoria::Panel panel{window, port, pump, lifecycle};
 
-    MainPanel() { window.Attach(&panel); }
+    MainPanel() {
+        // Every entry is guarded: a failure in a handler is shown once and
+        // ends the program with the port closed.
+        QObject::connect(&window, &kelvoria::Form1Window::Activated, &window,
+                         [this](kelvoria::Control control) { panel.Click(control); });
+        QObject::connect(&window, &kelvoria::Form1Window::CloseRequested, &window,
+                         [this] { panel.Terminate(); });
+    }
 };
 
 }  // namespace
@@ -29,7 +36,7 @@ int main(int argc, char* argv[]) {
     kelvoria::ending::Install();
     QApplication app(argc, argv);
     kelvoria::ending::StartWatching();
-    QApplication::setApplicationName(QStringLiteral("Kelvoria Shutter Display"));
+    QApplication::setApplicationName(QStringLiteral(KELVORIA_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(KELVORIA_VERSION));
     // Lets the desktop match the windows with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.kelvoria.shutter_display"));
@@ -41,6 +48,7 @@ int main(int argc, char* argv[]) {
         if (!main_panel) {
             main_panel = std::make_unique<MainPanel>();
             kelvoria::ending::SetPanel(&main_panel->panel);
+            main_panel->window.AskFrame();
             main_panel->panel.Load();
         }
         main_panel->window.show();

@@ -1,12 +1,12 @@
-#include "app/qt_host.h"
+#include "qt_host.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ending.h"
-#include "app/failure.h"
+#include "ending.h"
+#include "failure.h"
 
 namespace kelvoria {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panel_ports.h"
+#include "panel_ports.h"
 
 namespace kelvoria {
 

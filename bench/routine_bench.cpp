@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/failure.h"
-#include "app/panel.h"
-#include "routines/busy_wait.h"
+#include "busy_wait.h"
+#include "failure.h"
+#include "panel.h"
 
 using namespace kelvoria;
 using Clock = std::chrono::steady_clock;
@@ -38,7 +38,9 @@ public:
             panel->Click(stop_button);
         }
     }
-    void ReportFailure(const PanelFailure& f) override { std::fprintf(stderr, "%s\n", f.message().c_str()); }
+    void ReportFailure(const PanelFailure& f) override {
+        std::fprintf(stderr, "%s\n", f.message().c_str());
+    }
     [[noreturn]] void EndProgram(int status) override { std::exit(status); }
 
     Panel* panel = nullptr;
@@ -51,7 +53,9 @@ private:
     bool open_ = false;
 };
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void Cycle(const char* name, Control button, int stop_at) {
     QuietHost host;
@@ -76,7 +80,8 @@ int main() {
         BusyWait(state, limit);
         const double took = Seconds(Clock::now() - start);
         const double passes = (state.DelayCounter - 1) / 2;
-        std::printf("%12.0f %12.0f %10.2f %10.3f\n", limit, passes, took * 1e3, took * 1e9 / passes);
+        std::printf("%12.0f %12.0f %10.2f %10.3f\n", limit, passes, took * 1e3,
+                    took * 1e9 / passes);
     }
     std::printf("\nOne cycle of each routine (real waits, no window)\n");
     // Yields per cycle: routine 1 has 25 of its own and 8 at the start of its

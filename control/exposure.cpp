@@ -1,10 +1,10 @@
-#include "control/exposure.h"
+#include "exposure.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "app/failure.h"
+#include "failure.h"
 
 namespace kelvoria {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/panel_state.h"
+#include "panel_state.h"
 
 namespace kelvoria {
 

@@ -1,9 +1,9 @@
-#include "control/shutters.h"
+#include "shutters.h"
 
 #include <array>
 
-#include "app/nesting.h"
-#include "link/command_codes.h"
+#include "command_codes.h"
+#include "nesting.h"
 
 namespace kelvoria {
 

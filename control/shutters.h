@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/panel_ports.h"
-#include "app/panel_state.h"
+#include "panel_ports.h"
+#include "panel_state.h"
 
 namespace kelvoria {
 

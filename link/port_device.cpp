@@ -1,4 +1,4 @@
-#include "link/port_device.h"
+#include "port_device.h"
 
 #include <QFile>
 #include <QFileInfo>

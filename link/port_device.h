@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/failure.h"
+#include "failure.h"
 
 // What a port path names on a Unix host, read the way the serial library
 // reads it: which device it is, whether that is a serial line, the lock file

@@ -1,4 +1,4 @@
-#include "link/serial_link.h"
+#include "serial_link.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/failure.h"
+#include "failure.h"
 
 #ifndef Q_OS_WIN
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "link/port_device.h"
+#include "port_device.h"
 #endif
 
 namespace kelvoria {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/panel_ports.h"
+#include "panel_ports.h"
 
 namespace kelvoria {
 

@@ -1,8 +1,8 @@
-#include "routines/busy_wait.h"
+#include "busy_wait.h"
 
 #include <cmath>
 
-#include "app/failure.h"
+#include "failure.h"
 
 namespace kelvoria {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panel_state.h"
+#include "panel_state.h"
 
 namespace kelvoria {
 

@@ -1,8 +1,8 @@
-#include "routines/routine.h"
+#include "routine.h"
 
-#include "routines/routine1_table.h"
-#include "routines/routine2_table.h"
-#include "routines/routine3_table.h"
+#include "routine1_table.h"
+#include "routine2_table.h"
+#include "routine3_table.h"
 
 namespace kelvoria::routines {
 

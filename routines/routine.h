@@ -3,9 +3,9 @@
 #include <array>
 #include <span>
 
-#include "app/panel_state.h"
-#include "app/shapes.h"
-#include "routines/step_table.h"
+#include "panel_state.h"
+#include "shapes.h"
+#include "step_table.h"
 
 namespace kelvoria::routines {
 

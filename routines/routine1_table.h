@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routines/step_table.h"
+#include "step_table.h"
 
 // Routine 1: a single open shutter walks 1 to 6, all six open and close, the
 // single shutter walks back 6 to 1, then 4-6 and 1-3 open as groups. Repeats.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routines/step_table.h"
+#include "step_table.h"
 
 // Routine 2: the same walk as routine 1 in one pass, its waits scaled by the
 // exposure factor. The last step has no yield and no test: the pass ends there.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routines/step_table.h"
+#include "step_table.h"
 
 // Routine 3: 58 figures one unit delay apart, repeated until stopped. Steps
 // 1-12 one at a time (1, 4, 2, 5, 3, 6); 13-24 outside in, inside out; 25-30

@@ -1,9 +1,9 @@
-#include "routines/runner.h"
+#include "runner.h"
 
-#include "app/nesting.h"
-#include "control/exposure.h"
-#include "link/command_codes.h"
-#include "routines/busy_wait.h"
+#include "busy_wait.h"
+#include "command_codes.h"
+#include "exposure.h"
+#include "nesting.h"
 
 namespace kelvoria {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/panel_ports.h"
-#include "app/panel_state.h"
-#include "control/shutters.h"
-#include "routines/routine.h"
+#include "panel_ports.h"
+#include "panel_state.h"
+#include "routine.h"
+#include "shutters.h"
 
 namespace kelvoria {
 

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "ui/sound_player.h"
+#include "sound_player.h"
 
 namespace {
 

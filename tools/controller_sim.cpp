@@ -20,7 +20,7 @@
 #include <ctime>
 #include <string>
 
-#include "link/command_codes.h"
+#include "command_codes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/circle.h"
+#include "circle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/shapes.h"
+#include "shapes.h"
 
 namespace kelvoria {
 

@@ -1,4 +1,4 @@
-#include "ui/click_guard.h"
+#include "click_guard.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

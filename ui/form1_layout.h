@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/panel.h"
-#include "app/shapes.h"
+#include "controls.h"
+#include "shapes.h"
 
 // The main window's fixed layout, in twips (15 to a pixel at 96 dots per inch).
 namespace kelvoria::layout {

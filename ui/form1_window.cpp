@@ -1,4 +1,4 @@
-#include "ui/form1_window.h"
+#include "form1_window.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/circle.h"
-#include "ui/fonts.h"
-#include "ui/form1_layout.h"
-#include "ui/frame_extents.h"
-#include "ui/pictures.h"
+#include "circle.h"
+#include "fonts.h"
+#include "form1_layout.h"
+#include "frame_extents.h"
+#include "pictures.h"
 
 namespace kelvoria {
 
@@ -28,6 +28,15 @@ QString Q(std::string_view s) {
 
 Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     LoadPictures();
+    SetUpWindow();
+    QWidget* frame = AddFrame();
+    AddBackground(frame);
+    AddLabels(frame);
+    AddCircles(frame);
+    AddControls(frame);
+}
+
+void Form1Window::SetUpWindow() {
     setObjectName("Form1");
     setWindowIcon(ProgramIcon());
     setWindowTitle(Q(layout::kCaption));
@@ -35,7 +44,9 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     // Sizable: the window may grow, but nothing in it moves or scales.
     setMinimumSize(size());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 
+QWidget* Form1Window::AddFrame() {
     auto* frame = new QFrame(this);
     frame->setObjectName("Frame1");
     frame->setFrameShape(QFrame::Box);
@@ -43,7 +54,10 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     frame->setGeometry(Place(layout::kFrame1.left, layout::kFrame1.top, layout::kFrame1.width,
                              layout::kFrame1.height));
     frame->setFocusPolicy(Qt::NoFocus);
+    return frame;
+}
 
+void Form1Window::AddBackground(QWidget* frame) {
     auto* picture = new QLabel(frame);
     picture->setObjectName("Image2");
     picture->setGeometry(Place(layout::kImage2.left, layout::kImage2.top, layout::kImage2.width,
@@ -52,7 +66,9 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     picture->setPixmap(Picture("background.png"));
     picture->setAccessibleName(QStringLiteral("The bank of six shutters"));
     picture->lower();
+}
 
+void Form1Window::AddLabels(QWidget* frame) {
     for (const auto& l : layout::kLabels) {
         auto* label = new QLabel(Q(l.caption), frame);
         label->setObjectName(Q(l.name));
@@ -63,7 +79,9 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAutoFillBackground(false);
     }
+}
 
+void Form1Window::AddCircles(QWidget* frame) {
     // Created bottom-most first, so Shape1 ends on top of Shape11.
     for (auto it = layout::kCircles.rbegin(); it != layout::kCircles.rend(); ++it) {
         auto* circle = new Circle(
@@ -73,28 +91,30 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
         circle->setGeometry(Place(it->left, it->top, it->width, it->height));
         circles_[it->shape] = circle;
     }
+}
 
+QWidget* Form1Window::AddControl(const layout::ButtonPlace& place, QWidget* container) {
+    const Control control = place.control;
+    if (control == Control::ExposureSel) {
+        exposure_ = new QListWidget(container);
+        exposure_->setSelectionMode(QAbstractItemView::SingleSelection);
+        exposure_->setSortingEnabled(false);
+        connect(exposure_, &QListWidget::itemSelectionChanged, this,
+                [this] { emit Activated(Control::ExposureSel); });
+        return exposure_;
+    }
+    auto* button = new QPushButton(Q(place.caption), container);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, control] { emit Activated(control); });
+    buttons_[control] = button;
+    return button;
+}
+
+void Form1Window::AddControls(QWidget* frame) {
     std::map<int, QWidget*> by_tab;
     for (auto it = layout::kButtons.rbegin(); it != layout::kButtons.rend(); ++it) {
-        QWidget* container =
-            it->in_frame == layout::InFrame::Yes ? static_cast<QWidget*>(frame) : this;
-        QWidget* widget = nullptr;
-        if (it->control == Control::ExposureSel) {
-            exposure_ = new QListWidget(container);
-            exposure_->setSelectionMode(QAbstractItemView::SingleSelection);
-            exposure_->setSortingEnabled(false);
-            connect(exposure_, &QListWidget::itemSelectionChanged, this,
-                    [this] { Deliver(Control::ExposureSel); });
-            widget = exposure_;
-        } else {
-            auto* button = new QPushButton(Q(it->caption), container);
-            button->setAutoDefault(false);
-            button->setDefault(false);
-            const Control control = it->control;
-            connect(button, &QPushButton::clicked, this, [this, control] { Deliver(control); });
-            buttons_[it->control] = button;
-            widget = button;
-        }
+        QWidget* widget = AddControl(*it, it->in_frame == layout::InFrame::Yes ? frame : this);
         widget->setObjectName(Q(it->name));
         widget->setAccessibleName(Q(it->accessible));
         widget->setGeometry(Place(it->left, it->top, it->width, it->height));
@@ -119,12 +139,6 @@ Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
     by_tab.begin()->second->setFocus();
 }
 
-void Form1Window::Deliver(Control control) {
-    if (panel_) {
-        panel_->Click(control);
-    }
-}
-
 void Form1Window::Paint(Shape shape, Colour fill) {
     circles_.at(shape)->SetFill(fill);
 }
@@ -138,6 +152,12 @@ std::string Form1Window::ExposureText() const {
     return selected.isEmpty() ? std::string() : selected.first()->text().toStdString();
 }
 
+void Form1Window::AskFrame() {
+    if (!frame_before_show_) {
+        frame_before_show_ = AskFrameExtents(*this).value_or(QMargins());
+    }
+}
+
 QMargins Form1Window::Frame() const {
     if (isVisible()) {
         const QRect outer = frameGeometry();
@@ -145,10 +165,7 @@ QMargins Form1Window::Frame() const {
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
-    if (!frame_before_show_) {
-        frame_before_show_ = AskFrameExtents(const_cast<Form1Window&>(*this)).value_or(QMargins());
-    }
-    return *frame_before_show_;
+    return frame_before_show_.value_or(QMargins());
 }
 
 float Form1Window::OuterWidth() const {
@@ -208,9 +225,7 @@ void Form1Window::PlaceInside(const QMargins& frame) {
 void Form1Window::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program, even from inside a routine's yield.
     event->ignore();
-    if (panel_) {
-        panel_->Terminate();
-    }
+    emit CloseRequested();
 }
 
 }  // namespace kelvoria

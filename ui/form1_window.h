@@ -7,8 +7,9 @@
 #include <map>
 #include <optional>
 
-#include "app/panel.h"
-#include "app/panel_ports.h"
+#include "controls.h"
+#include "form1_layout.h"
+#include "panel_ports.h"
 
 class QListWidget;
 class QPushButton;
@@ -18,15 +19,18 @@ namespace kelvoria {
 class Circle;
 
 // The main window, "Form1": a fixed panel of buttons and circles over the
-// background picture. It paints what the panel tells it and passes every
-// click on to the panel.
+// background picture. It paints what it is told and says which control was
+// activated and when its close box was pressed; it knows nothing of what
+// follows.
 class Form1Window : public QWidget, public Display {
     Q_OBJECT
 public:
     explicit Form1Window(QWidget* parent = nullptr);
 
-    // Clicks reach the panel from here on.
-    void Attach(Panel* panel) { panel_ = panel; }
+    // Asks the window manager which frame it will put around the window, so
+    // that the window is centred with its frame from its first show. Before
+    // Form_Load; without it the frame is counted once it is shown.
+    void AskFrame();
 
     void Paint(Shape shape, Colour fill) override;
     void AddExposureItem(std::string_view text) override;
@@ -41,25 +45,36 @@ public:
     QPushButton* Button(Control control) const { return buttons_.at(control); }
     QListWidget* ExposureList() const { return exposure_; }
 
+signals:
+    void Activated(kelvoria::Control control);
+    // The close box: the window stays open; whoever listens decides.
+    void CloseRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
 private:
-    void Deliver(Control control);
-    // The window manager's frame: asked for before the first show, as Qt
+    void SetUpWindow();
+    QWidget* AddFrame();
+    void AddBackground(QWidget* frame);
+    void AddLabels(QWidget* frame);
+    void AddCircles(QWidget* frame);
+    void AddControls(QWidget* frame);
+    QWidget* AddControl(const layout::ButtonPlace& place, QWidget* container);
+
+    // The window manager's frame: as asked before the first show, as Qt
     // knows it afterwards.
     QMargins Frame() const;
     void PlaceInside(const QMargins& frame);
 
-    Panel* panel_ = nullptr;
     std::map<Shape, Circle*> circles_;
     std::map<Control, QPushButton*> buttons_;
     QListWidget* exposure_ = nullptr;
     // The frame the outer size was reckoned with, and where the frame's
     // top-left was asked to go: kept for the one correction made when the
     // window manager first publishes the frame of the shown window.
-    mutable std::optional<QMargins> frame_before_show_;
+    std::optional<QMargins> frame_before_show_;
     std::optional<QPointF> placed_at_;
     bool frame_checked_ = false;
 };

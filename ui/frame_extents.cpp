@@ -1,4 +1,4 @@
-#include "ui/frame_extents.h"
+#include "frame_extents.h"
 
 #include <QGuiApplication>
 #include <QWidget>

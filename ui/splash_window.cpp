@@ -1,4 +1,4 @@
-#include "ui/splash_window.h"
+#include "splash_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,10 +11,10 @@
 #include <QWindow>
 #include <utility>
 
-#include "ui/click_guard.h"
-#include "ui/form1_layout.h"
-#include "ui/pictures.h"
-#include "ui/splash_layout.h"
+#include "click_guard.h"
+#include "form1_layout.h"
+#include "pictures.h"
+#include "splash_layout.h"
 
 namespace kelvoria {
 

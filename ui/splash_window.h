@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/sound_control.h"
+#include "sound_control.h"
 
 class QLabel;
 

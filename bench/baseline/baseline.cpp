@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "bench/baseline/baseline_layout.h"
+#include "baseline_layout.h"
 
 int main(int argc, char* argv[]) {
     using namespace kelvoria::baseline;

@@ -1,8 +1,8 @@
-#include "bench/measure/busy_loops.h"
+#include "busy_loops.h"
 
-#include "app/panel_state.h"
-#include "bench/measure/clock.h"
-#include "routines/busy_wait.h"
+#include "busy_wait.h"
+#include "clock.h"
+#include "panel_state.h"
 
 namespace kelvoria::bench {
 

@@ -1,4 +1,4 @@
-#include "bench/measure/machine.h"
+#include "machine.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>

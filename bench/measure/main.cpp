@@ -13,14 +13,14 @@
 #include <string>
 #include <thread>
 
-#include "bench/baseline/baseline_layout.h"
-#include "bench/measure/busy_loops.h"
-#include "bench/measure/process.h"
-#include "bench/measure/report.h"
-#include "bench/measure/session.h"
-#include "bench/measure/summary.h"
-#include "link/command_codes.h"
-#include "ui/form1_layout.h"
+#include "baseline_layout.h"
+#include "busy_loops.h"
+#include "command_codes.h"
+#include "form1_layout.h"
+#include "process.h"
+#include "report.h"
+#include "session.h"
+#include "summary.h"
 
 using namespace kelvoria;
 using namespace kelvoria::bench;

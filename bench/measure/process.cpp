@@ -1,4 +1,4 @@
-#include "bench/measure/process.h"
+#include "process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "bench/measure/pty_line.h"
+#include "pty_line.h"
 
 #include <fcntl.h>
 #include <poll.h>

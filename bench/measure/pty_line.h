@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/measure/clock.h"
+#include "clock.h"
 
 namespace kelvoria::bench {
 

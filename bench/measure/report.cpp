@@ -1,4 +1,4 @@
-#include "bench/measure/report.h"
+#include "report.h"
 
 #include <cmath>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/measure/machine.h"
+#include "machine.h"
 
 namespace kelvoria::bench {
 

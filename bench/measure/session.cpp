@@ -1,9 +1,9 @@
-#include "bench/measure/session.h"
+#include "session.h"
 
 #include <stdexcept>
 #include <thread>
 
-#include "bench/measure/process.h"
+#include "process.h"
 
 namespace kelvoria::bench {
 

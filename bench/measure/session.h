@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/measure/pty_line.h"
-#include "bench/measure/window_watch.h"
-#include "bench/measure/xdotool_pipe.h"
+#include "pty_line.h"
+#include "window_watch.h"
+#include "xdotool_pipe.h"
 
 namespace kelvoria::bench {
 

@@ -1,4 +1,4 @@
-#include "bench/measure/summary.h"
+#include "summary.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "bench/measure/report.h"
-#include "bench/measure/session.h"
+#include "report.h"
+#include "session.h"
 
 namespace kelvoria::bench {
 

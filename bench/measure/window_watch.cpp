@@ -1,4 +1,4 @@
-#include "bench/measure/window_watch.h"
+#include "window_watch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/measure/clock.h"
+#include "clock.h"
 
 namespace kelvoria::bench {
 

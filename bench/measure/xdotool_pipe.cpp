@@ -1,4 +1,4 @@
-#include "bench/measure/xdotool_pipe.h"
+#include "xdotool_pipe.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "bench/measure/process.h"
+#include "process.h"
 
 namespace kelvoria::bench {
 

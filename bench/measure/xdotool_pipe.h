@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bench/measure/clock.h"
+#include "clock.h"
 
 namespace kelvoria::bench {
 

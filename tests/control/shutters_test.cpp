@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "control/exposure.h"
-#include "control/shutters.h"
-#include "link/command_codes.h"
-#include "support/scripted_host.h"
-#include "support/trace.h"
+#include "command_codes.h"
+#include "exposure.h"
+#include "scripted_host.h"
+#include "shutters.h"
+#include "trace.h"
 
 namespace kelvoria::testing {
 namespace {

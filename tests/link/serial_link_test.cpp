@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/failure.h"
-#include "link/serial_link.h"
+#include "failure.h"
+#include "serial_link.h"
 
 namespace kelvoria {
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "routines/busy_wait.h"
+#include "busy_wait.h"
 
 namespace kelvoria {
 namespace {
@@ -12,7 +12,9 @@ struct WaitCase {
     double limit;
     double counter_after;  // 1 + 2 x passes
 };
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << "limit " << c.limit << ", counter after " << c.counter_after; }
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << "limit " << c.limit << ", counter after " << c.counter_after;
+}
 
 class BusyWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
@@ -29,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, BusyWaitTest,
                                            WaitCase{-1, 1}),
                          [](const ::testing::TestParamInfo<WaitCase>& info) {
                              const double l = info.param.limit;
-                             return (l < 0 ? "minus_" : "limit_") + std::to_string(static_cast<long long>(l < 0 ? -l : l));
+                             return (l < 0 ? "minus_" : "limit_") +
+                                    std::to_string(static_cast<long long>(l < 0 ? -l : l));
                          });
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/scripted_host.h"
+#include "scripted_host.h"
 
 namespace kelvoria::testing {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "support/scripted_host.h"
-#include "support/trace.h"
+#include "scripted_host.h"
+#include "trace.h"
 
 // Every act of a run, in order, against traces written from the routines'
 // descriptions row by row (not from the project's tables), and the totals the

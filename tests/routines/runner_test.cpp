@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/scripted_host.h"
+#include "scripted_host.h"
 
 namespace kelvoria::testing {
 namespace {

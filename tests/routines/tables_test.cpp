@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "routines/routine1_table.h"
-#include "routines/routine2_table.h"
-#include "routines/routine3_table.h"
+#include "routine1_table.h"
+#include "routine2_table.h"
+#include "routine3_table.h"
 
 namespace kelvoria::routines {
 namespace {
@@ -17,7 +17,8 @@ void CheckTable(std::span<const Step> steps) {
             if (a.kind != Action::Kind::Open && a.kind != Action::Kind::Close) {
                 continue;
             }
-            ASSERT_TRUE(a.arg >= 1 && a.arg <= 6) << "step " << i + 1 << " names shutter " << int(a.arg);
+            ASSERT_TRUE(a.arg >= 1 && a.arg <= 6)
+                << "step " << i + 1 << " names shutter " << int(a.arg);
             const auto bit = static_cast<std::uint8_t>(1u << (a.arg - 1));
             if (a.kind == Action::Kind::Open) {
                 EXPECT_FALSE(open_now.bits & bit) << "step " << i + 1 << " opens " << int(a.arg);

@@ -1,4 +1,4 @@
-#include "support/scripted_host.h"
+#include "scripted_host.h"
 
 #include <algorithm>
 #include <cstdio>

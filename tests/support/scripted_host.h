@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.h"
-#include "app/panel.h"
-#include "app/panel_ports.h"
+#include "failure.h"
+#include "panel.h"
+#include "panel_ports.h"
 
 namespace kelvoria::testing {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/scripted_host.h"
+#include "scripted_host.h"
 
 namespace kelvoria::testing {
 

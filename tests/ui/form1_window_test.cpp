@@ -7,12 +7,12 @@
 #include <QTest>
 #include <vector>
 
-#include "app/failure.h"
-#include "app/panel.h"
-#include "ui/circle.h"
-#include "ui/fonts.h"
-#include "ui/form1_layout.h"
-#include "ui/form1_window.h"
+#include "circle.h"
+#include "failure.h"
+#include "fonts.h"
+#include "form1_layout.h"
+#include "form1_window.h"
+#include "panel.h"
 
 using namespace kelvoria;
 
@@ -48,7 +48,10 @@ private slots:
         window = std::make_unique<Form1Window>();
         port = std::make_unique<RecordingPort>();
         panel = std::make_unique<Panel>(*window, *port, *port, *port);
-        window->Attach(panel.get());
+        connect(window.get(), &Form1Window::Activated, window.get(),
+                [this](Control control) { panel->Click(control); });
+        connect(window.get(), &Form1Window::CloseRequested, window.get(),
+                [this] { panel->Terminate(); });
         panel->Load();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/fonts.h"
-#include "ui/form1_layout.h"
-#include "ui/sound_control.h"
-#include "ui/splash_layout.h"
-#include "ui/splash_window.h"
+#include "fonts.h"
+#include "form1_layout.h"
+#include "sound_control.h"
+#include "splash_layout.h"
+#include "splash_window.h"
 
 using namespace kelvoria;
 

@@ -1,4 +1,4 @@
-#include "ui/sound_control.h"
+#include "sound_control.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "ui/sound_file.h"
-#include "ui/sound_player.h"
+#include "sound_file.h"
+#include "sound_player.h"
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "ui/sound_file.h"
+#include "sound_file.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
-#include "app/panel.h"
+#include "panel.h"
 
 #include <cstdlib>
 #include <exception>
 
-#include "app/failure.h"
-#include "control/exposure.h"
-#include "link/command_codes.h"
+#include "command_codes.h"
+#include "exposure.h"
+#include "failure.h"
 
 namespace kelvoria {
 

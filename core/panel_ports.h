@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shapes.h"
+#include "shapes.h"
 
 // The narrow interfaces through which the panel reaches the outside world.
 // The desktop build implements them with Qt; the tests with a scripted host.

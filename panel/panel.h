@@ -2,29 +2,13 @@
 
 #include <functional>
 
-#include "app/panel_ports.h"
-#include "app/panel_state.h"
-#include "control/shutters.h"
-#include "routines/runner.h"
+#include "controls.h"
+#include "panel_ports.h"
+#include "panel_state.h"
+#include "runner.h"
+#include "shutters.h"
 
 namespace kelvoria {
-
-// The controls of the main window that have a handler.
-enum class Control {
-    SHUTTER1,
-    SHUTTER2,
-    SHUTTER3,
-    SHUTTER4,
-    SHUTTER5,
-    SHUTTER6,
-    ROUTINE1,
-    ROUTINE2,
-    ROUTINE3,
-    ROUTINE4,  // ALL OPEN
-    ROUTINE5,  // ALL CLOSE
-    ExposureSel,
-    ENDPROGRAM,
-};
 
 inline constexpr std::string_view kLineSettings = "9600,N,8,1";
 inline constexpr std::int16_t kShutterPort = 1;
@@ -48,7 +32,14 @@ public:
     // ends with status 1.
     [[noreturn]] void Fail(const PanelFailure& failure);
 
-    // The handlers, by the names of the controls and events they serve.
+    const PanelState& state() const { return state_; }
+    PanelState& state() { return state_; }
+    const RoutineRunner& runner() const { return runner_; }
+    RoutineRunner& runner() { return runner_; }
+
+private:
+    // The handlers, by the names of the controls and events they serve,
+    // reached only through the guarded entry points above.
     void Form_Load();
     void SHUTTER1_Click() { shutters_.Toggle(1); }
     void SHUTTER2_Click() { shutters_.Toggle(2); }
@@ -65,12 +56,6 @@ public:
     [[noreturn]] void ENDPROGRAM_Click() { CloseAndEnd(); }
     [[noreturn]] void Form_Terminate() { CloseAndEnd(); }
 
-    const PanelState& state() const { return state_; }
-    PanelState& state() { return state_; }
-    const RoutineRunner& runner() const { return runner_; }
-    RoutineRunner& runner() { return runner_; }
-
-private:
     void Guarded(const std::function<void()>& handler);
     [[noreturn]] void CloseAndEnd();
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/failure.h"
-#include "link/command_codes.h"
+#include "command_codes.h"
+#include "failure.h"
 
 namespace kelvoria {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/failure.h"
+#include "failure.h"
 
 namespace kelvoria {
 

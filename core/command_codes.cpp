@@ -1,8 +1,8 @@
-#include "link/command_codes.h"
+#include "command_codes.h"
 
 #include <cstdio>
 
-#include "app/failure.h"
+#include "failure.h"
 
 namespace kelvoria {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "support/scripted_host.h"
+#include "scripted_host.h"
 
 namespace kelvoria::testing {
 namespace {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sound server killed, terminated or stopped while the start-up sound
 # plays: the sound ends and nothing else. The splash hands over, the main
-# window answers (SHUTTER1 reaches the line) and END PROGRAM ends with status 0.
+# window answers (SHUTTER1 reaches the line) and END PROGRAM ends with status 0;
+# and the panel ended on the splash while the server is stopped.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_sim
@@ -36,4 +37,20 @@ for signal in KILL TERM STOP; do
   [ "$lines" -le 1 ] || fail "more than one line after SIG$signal: $(cat "$WORK/panel.err")"
   echo "SIG$signal while the sound played: main window answered, status 0; said: $(cat "$WORK/panel.err")"
 done
+# SIGTERM to the panel while the splash plays on a server that has stopped
+# answering: the program's own ending, which stops the sound and waits for its
+# thread, ends it at once with status 0, not its last resort.
+eval "$(KELVORIA_PULSE_DIR="$WORK/pulse-end" bash "$(dirname "$0")/../../scripts/sound-server.sh")"
+server_pid=$(cat "$WORK/pulse-end/pulse/pid")
+PIDS+=("$server_pid")
+e2e_start_panel_splash
+wait_for 50 bash -c '[ -n "$(pactl list short sink-inputs)" ]' || fail "the sound never started"
+kill -STOP "$server_pid"
+sleep 0.5
+start=$(now_ms)
+kill -TERM "$PANEL_PID"
+expect_exit 0
+echo "SIGTERM on the splash with the server stopped: ended after $(($(now_ms) - start)) ms"
+! grep -q 'did not stop' "$WORK/panel.err" || fail "the sound thread outlived its bound: $(cat "$WORK/panel.err")"
+expect_no_crash_text "$WORK/panel.err"
 echo "PASS"

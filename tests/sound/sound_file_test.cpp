@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "sound_control.h"
@@ -39,6 +40,11 @@ struct Case {
     std::function<QString(const QTemporaryDir&)> make;
     Status want;
 };
+
+// Names the case in test output, instead of its bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundFileCheck : public testing::TestWithParam<Case> {};
 

@@ -146,10 +146,13 @@ private:
                 break;
             case PA_CONTEXT_FAILED:
                 // No server listening is the ordinary silent case; a server
-                // that goes away while playing is worth a line.
-                if (pa_context_errno(context) != PA_ERR_CONNECTIONREFUSED) {
-                    self->Report("cut short: the sound server went away (%s)",
-                                 pa_strerror(pa_context_errno(context)));
+                // that fails the connection or goes away while playing is
+                // worth a line.
+                if (const int error = pa_context_errno(context); self->started_) {
+                    self->Report("cut short: the sound server went away (%s)", pa_strerror(error));
+                } else if (error != PA_ERR_CONNECTIONREFUSED) {
+                    self->Report("not played: the sound server failed the connection (%s)",
+                                 pa_strerror(error));
                 }
                 self->EndSoundLater();
                 break;
@@ -187,6 +190,7 @@ private:
         }
         switch (pa_stream_get_state(stream)) {
             case PA_STREAM_READY:
+                self->started_ = true;
                 self->ClearDeadline();
                 break;
             case PA_STREAM_FAILED:
@@ -293,6 +297,7 @@ private:
         ClearDeadline();
         pa_threaded_mainloop_get_api(loop_)->defer_enable(end_later_, 0);
         draining_ = false;
+        started_ = false;
         if (stream_) {
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -336,6 +341,7 @@ private:
     const char* deadline_what_ = nullptr;
     pa_defer_event* end_later_ = nullptr;
     bool draining_ = false;
+    bool started_ = false;  // the stream has been ready: the sound has begun
     SNDFILE* file_ = nullptr;
     pa_sample_spec spec_{};
     pa_channel_map map_{};

@@ -67,6 +67,7 @@ public:
         }
         shown_name_ = shown_name.toLocal8Bit();
         reported_ = false;
+        at_start_ = true;
         SF_INFO info{};
         file_ = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
         if (!file_) {
@@ -77,7 +78,7 @@ public:
         // claim any rate or channel count.
         if (info.samplerate <= 0 || unsigned(info.samplerate) > PA_RATE_MAX || info.channels <= 0 ||
             unsigned(info.channels) > PA_CHANNELS_MAX) {
-            Report("not played: %d Hz with %d channels is more than a sound server plays",
+            Report("not played: %d Hz, %d channels: more than a sound server plays",
                    info.samplerate, info.channels);
             sf_close(file_);
             file_ = nullptr;
@@ -88,8 +89,8 @@ public:
         spec_ = {PA_SAMPLE_FLOAT32NE, std::uint32_t(info.samplerate), std::uint8_t(info.channels)};
         if (!pa_sample_spec_valid(&spec_) ||
             !pa_channel_map_init_extend(&map_, spec_.channels, PA_CHANNEL_MAP_DEFAULT)) {
-            Report("not played: %d Hz with %d channels cannot be played", info.samplerate,
-                   info.channels);
+            Report("not played: %d Hz, %d channels: not a layout a sound server plays",
+                   info.samplerate, info.channels);
             sf_close(file_);
             file_ = nullptr;
         }
@@ -101,8 +102,17 @@ public:
         }
         Locked lock(loop_);
         EndSound();
-        if (!file_ || sf_seek(file_, 0, SEEK_SET) != 0) {
+        if (!file_) {
             return;
+        }
+        // From the beginning: only a file already read from goes back, as
+        // some formats cannot seek at all.
+        if (!at_start_) {
+            if (sf_seek(file_, 0, SEEK_SET) != 0) {
+                Report("not played again: it cannot go back to its beginning");
+                return;
+            }
+            at_start_ = true;
         }
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Kelvoria Shutter Display");
         if (!context_) {
@@ -218,6 +228,7 @@ private:
             if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data || size < frame) {
                 return;
             }
+            at_start_ = false;
             const sf_count_t frames =
                 sf_readf_float(file_, static_cast<float*>(data), sf_count_t(size / frame));
             if (frames <= 0) {
@@ -343,6 +354,7 @@ private:
     bool draining_ = false;
     bool started_ = false;  // the stream has been ready: the sound has begun
     SNDFILE* file_ = nullptr;
+    bool at_start_ = true;  // nothing read since the file was opened or rewound
     pa_sample_spec spec_{};
     pa_channel_map map_{};
     QByteArray shown_name_;

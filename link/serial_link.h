@@ -42,6 +42,8 @@ public:
 
 private:
     void Open();
+    // QSerialPort's open of the checked device, its refusals told as failures.
+    void OpenDevice(const QString& name, const QByteArray& real);
     void Close();
     [[noreturn]] void Stalled(const QString& why);
 

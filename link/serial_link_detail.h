@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "failure.h"
+
+// What the serial link's platform files share.
+namespace kelvoria::detail {
+
+// Bytes still queued at close get this long to leave, so a stuck line
+// cannot hang the exit; the stall limit is what the line sends in as long.
+inline constexpr std::chrono::milliseconds kDrainTimeout{2000};
+
+inline std::string Text(const QString& s) {
+    return s.toStdString();
+}
+
+[[noreturn]] inline void Fail(FailureCode code, const QString& device, const QString& why) {
+    throw PanelFailure(code, Text(device + ": " + why));
+}
+
+// The device port n names on this system when KELVORIA_PORT1 does not say.
+QByteArray DefaultDevice(std::int16_t port);
+
+}  // namespace kelvoria::detail

@@ -1,0 +1,207 @@
+// Serial port 1 on Unix: a terminal device, checked before it is opened,
+// written straight to its descriptor, drained with a bound at close.
+#include <QElapsedTimer>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "failure.h"
+#include "port_device.h"
+#include "serial_link.h"
+#include "serial_link_detail.h"
+
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kelvoria {
+
+using detail::Fail;
+using detail::kDrainTimeout;
+using detail::Text;
+
+QByteArray detail::DefaultDevice(std::int16_t port) {
+    return QByteArray("/dev/ttyS") + QByteArray::number(port - 1);
+}
+
+OutputQueue OutputQueue::Driver() {
+    return {[](int fd) {
+                int bytes = 0;
+                return ::ioctl(fd, TIOCOUTQ, &bytes) == 0 ? long{bytes} : -1L;
+            },
+            [](int fd) { ::tcflush(fd, TCOFLUSH); }};
+}
+
+namespace {
+
+// Refuses anything that is not a serial line before touching it, so a
+// regular file, a folder or a terminal given by mistake is never written to.
+struct stat CheckIsLine(const QString& device, const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        throw port_device::DescribeMissing(device, errno);
+    }
+    if (!S_ISCHR(info.st_mode)) {
+        Fail(FailureCode::NotASerialLine, device, "not a character device");
+    }
+    if (const char* why = port_device::NotALine(major(info.st_rdev), minor(info.st_rdev))) {
+        Fail(FailureCode::NotASerialLine, device, why);
+    }
+    return info;
+}
+
+// The device by its own name, behind any link: the name its lock file is
+// made from, and one the serial library can take as text.
+QByteArray OwnName(const QString& device, const QByteArray& path) {
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved) {
+        throw port_device::DescribeMissing(device, errno);
+    }
+    const QByteArray real(resolved);
+    std::free(resolved);
+    if (QFile::encodeName(QFile::decodeName(real)) != real) {
+        Fail(FailureCode::PortOpenFailed, device,
+             "the device's own name is not valid text in this system's encoding");
+    }
+    const QString lock = port_device::LockFilePath(QFile::decodeName(real));
+    const qsizetype lock_name = QFile::encodeName(lock.mid(lock.lastIndexOf('/') + 1)).size();
+    if (lock_name > port_device::kMaxLockName) {
+        Fail(FailureCode::PortPathTooLong, device,
+             QStringLiteral("its lock file's name would have %1 characters, more than the %2 a "
+                            "file name may have")
+                 .arg(lock_name)
+                 .arg(port_device::kMaxLockName));
+    }
+    return real;
+}
+
+// What was opened is the line that was checked, and a line's slave side.
+void CheckOpened(QSerialPort& port, const QString& device, const struct stat& checked) {
+    const int fd = static_cast<int>(port.handle());
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_rdev != checked.st_rdev) {
+        port.close();
+        Fail(FailureCode::PortOpenFailed, device, "the device changed while it was being opened");
+    }
+    if (!::isatty(fd)) {
+        port.close();
+        Fail(FailureCode::NotASerialLine, device, "not a terminal");
+    }
+#ifdef TIOCGPTN
+    // Only a master side numbers its pseudo-terminal.
+    unsigned int pty_number = 0;
+    if (::ioctl(fd, TIOCGPTN, &pty_number) == 0) {
+        port.close();
+        Fail(FailureCode::NotASerialLine, device,
+             "a pseudo-terminal's master side: commands would reach no controller");
+    }
+#endif
+}
+
+// An advisory lock holds even against root, which the kernel's exclusive
+// mode does not: a second panel on the same device is told it is in use.
+void TakeAdvisoryLock(QSerialPort& port, const QString& device) {
+    if (::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        port.close();
+        Fail(FailureCode::PortInUse, device, QString::fromLocal8Bit(std::strerror(why)));
+    }
+}
+
+}  // namespace
+
+void SerialLink::Open() {
+    const QByteArray given = DeviceFor(comm_port_);
+    device_ = QFile::decodeName(given);
+    const QByteArray path = port_device::SystemPath(given);
+    const struct stat checked = CheckIsLine(device_, path);
+    const QByteArray real = OwnName(device_, path);
+    OpenDevice(QFile::decodeName(real), real);
+    CheckOpened(port_, device_, checked);
+    TakeAdvisoryLock(port_, device_);
+}
+
+void SerialLink::OpenDevice(const QString& name, const QByteArray& real) {
+    port_.setPortName(name);
+    if (!port_.open(QIODevice::WriteOnly)) {
+        const QString why = port_.errorString();
+        switch (port_.error()) {
+            case QSerialPort::DeviceNotFoundError:
+                Fail(FailureCode::PortMissing, device_, why);
+            case QSerialPort::PermissionError:
+                throw port_device::DescribeRefusal(device_, real, why);
+            case QSerialPort::UnsupportedOperationError:
+                Fail(FailureCode::NotASerialLine, device_, why);
+            default:
+                Fail(FailureCode::PortOpenFailed, device_, why);
+        }
+    }
+}
+
+void SerialLink::Output(std::uint8_t byte) {
+    if (!port_.isOpen()) {
+        throw PanelFailure(FailureCode::PortNotOpen, Text(device_));
+    }
+    // Straight to the descriptor rather than through the library's buffer:
+    // that buffer would keep growing behind a full line, and its error does
+    // not tell a full line (EAGAIN) from a vanished one.
+    const int fd = static_cast<int>(port_.handle());
+    const char one = static_cast<char>(byte);
+    ssize_t written;
+    do {
+        written = ::write(fd, &one, 1);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        Stalled("the system's buffer for the line is full");
+    }
+    if (written != 1) {
+        Fail(FailureCode::WriteFailed, device_,
+             written < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                         : QStringLiteral("nothing written"));
+    }
+    const long queued = queue_.queued(fd);
+    if (queued > stall_limit_) {
+        Stalled(QStringLiteral("%1 bytes are waiting for the line, more than it sends in %2 s")
+                    .arg(queued)
+                    .arg(kDrainTimeout.count() / 1000));
+    }
+}
+
+void SerialLink::Stalled(const QString& why) {
+    // What the controller has not taken is dropped, so that it does not run
+    // the rest of a routine on its own once it resumes.
+    queue_.discard(static_cast<int>(port_.handle()));
+    Fail(FailureCode::ControllerStalled, device_, why);
+}
+
+void SerialLink::Close() {
+    // Wait, with a bound, for the line to send what is queued (as tcdrain
+    // would) so the controller gets every command before the old settings are
+    // restored; what a stuck line still holds is dropped, so the close cannot
+    // hang either.
+    const int fd = static_cast<int>(port_.handle());
+    QElapsedTimer waited;
+    waited.start();
+    long queued = queue_.queued(fd);
+    while (queued > 0 && waited.elapsed() < kDrainTimeout.count()) {
+        ::poll(nullptr, 0, 10);
+        queued = queue_.queued(fd);
+    }
+    if (queued > 0) {
+        queue_.discard(fd);
+    }
+    port_.close();
+    if (queued > 0) {
+        Fail(FailureCode::CloseFailed, device_,
+             QStringLiteral("%1 bytes still waiting for the line after %2 s were dropped")
+                 .arg(queued)
+                 .arg(kDrainTimeout.count() / 1000));
+    }
+}
+
+}  // namespace kelvoria

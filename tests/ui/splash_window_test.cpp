@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "fonts.h"
 #include "form1_layout.h"
@@ -38,6 +40,7 @@ class SplashWindowTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir drive_c;  // empty: there is no sound file here
+    std::unique_ptr<SoundControl> sound;
     QPointer<SplashWindow> splash;
     int main_shown = 0;
 
@@ -52,16 +55,24 @@ private slots:
         QApplication::setApplicationName("Kelvoria Shutter Display");
         QApplication::setApplicationVersion("1.0.0.0");
         main_shown = 0;
-        splash = new SplashWindow([this] {
+        // As the program does: the sound held until the splash is painted.
+        sound = std::make_unique<SoundControl>();
+        sound->HoldCommands();
+        splash = new SplashWindow(*sound, [this] {
             QVERIFY2(splash && !splash->isVisible(), "the main window came before the splash went");
             ++main_shown;
         });
+        connect(splash.data(), &SplashWindow::Painted, this, [this] { sound->ReleaseCommands(); });
         splash->Form_Load();
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
         QApplication::setActiveWindow(splash.data());
     }
-    void cleanup() { delete splash.data(); }
+    void cleanup() {
+        delete splash.data();
+        QVERIFY(sound->Finish());
+        sound.reset();
+    }
 
     void everyLabelAtItsPlace() {
         using layout::Px;
@@ -277,32 +288,53 @@ private slots:
 
     void aMissingSoundFileIsSilent() {
         // init() already ran "Open" and "Play" on a file that is not there.
-        QVERIFY(!splash->player().IsPlaying());
-        splash->player().Command("Stop");
+        QVERIFY(!sound->IsPlaying());
+        sound->Command("Stop");
         QVERIFY(splash->isVisible());
     }
 
     void theSoundStartsOnlyOnceTheSplashIsPainted() {
-        // Loading the sound library must not compete with the first paint.
-        delete splash.data();
-        QTRY_COMPARE(SoundControl::RunningThreads(), 0);
+        // Loading the sound library must not compete with the first paint:
+        // the splash tells it is painted only after its first paint, and the
+        // held commands start the sound thread only then.
+        SoundControl held;
+        held.HoldCommands();
+        SplashWindow fresh(held, [] {});
+        QSignalSpy painted(&fresh, &SplashWindow::Painted);
+        connect(&fresh, &SplashWindow::Painted, this, [&held] { held.ReleaseCommands(); });
         struct FirstPaint : QObject {
-            int sound_threads = -1;
+            QSignalSpy* painted = nullptr;
+            SoundControl* sound = nullptr;
+            int seen = 0;
+            qsizetype painted_before = -1;
+            bool thread_before = true;
             bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint && sound_threads < 0) {
-                    sound_threads = SoundControl::RunningThreads();
+                if (e->type() == QEvent::Paint && seen++ == 0) {
+                    painted_before = painted->count();
+                    thread_before = sound->ThreadRunning();
                 }
                 return false;
             }
         } first_paint;
-        SplashWindow fresh([] {});
+        first_paint.painted = &painted;
+        first_paint.sound = &held;
         fresh.findChild<QWidget*>("Frame1")->installEventFilter(&first_paint);
         fresh.Form_Load();
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-        QTRY_VERIFY(first_paint.sound_threads >= 0);
-        QCOMPARE(first_paint.sound_threads, 0);
-        QTRY_COMPARE(SoundControl::RunningThreads(), 1);
+        QTRY_VERIFY(first_paint.seen > 0);
+        QCOMPARE(first_paint.painted_before, 0);
+        QVERIFY(!first_paint.thread_before);
+        QTRY_COMPARE(painted.count(), 1);
+        QVERIFY(held.ThreadRunning());
+        // Shown again, it does not tell again.
+        fresh.hide();
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QTest::qWait(50);
+        QCOMPARE(painted.count(), 1);
+        QVERIFY(held.Finish());
+        QVERIFY(!held.ThreadRunning());
     }
 
     void theSoundPathKeepsItsFoldersUnderTheRootForC_data() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "command_line.h"
 #include "ending.h"
 #include "fonts.h"
 #include "form1_window.h"
@@ -35,6 +36,9 @@ struct MainPanel {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto status = kelvoria::AnswerCommandLine(argc, argv)) {
+        return *status;
+    }
     kelvoria::ending::Install();
     QApplication app(argc, argv);
     kelvoria::ending::StartWatching();

@@ -13,6 +13,7 @@
 
 #include "click_guard.h"
 #include "form1_layout.h"
+#include "key_guard.h"
 #include "pictures.h"
 #include "splash_layout.h"
 
@@ -132,6 +133,10 @@ bool SplashWindow::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (!key->text().isEmpty()) {
+            // Held on, the key would repeat into the main window.
+            if (!dismissing_) {
+                KeyGuard::After(*key, this);
+            }
             Dismiss();
         }
         return true;

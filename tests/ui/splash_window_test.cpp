@@ -26,6 +26,14 @@ QString Q(std::string_view s) {
 
 // A point of the black background that no label or the logo covers.
 constexpr QPoint kBareBackground(20, 270);
+
+// A key event stamped as the desktop stamps it; 0 would mean no stamp.
+void SendKey(QWidget* to, QEvent::Type type, Qt::Key key, quint64 at, bool repeat = false) {
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("a");
+    QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+    event.setTimestamp(at);
+    QApplication::sendEvent(to, &event);
+}
 }  // namespace
 
 class SplashWindowTest : public QObject {
@@ -178,8 +186,8 @@ private slots:
 
     // The main window appears under a double-click's second half: presses and
     // releases stamped within the double-click interval of the dismissing
-    // click are swallowed, later ones and keys are not; a key dismissal
-    // guards nothing.
+    // click are swallowed, later ones and keys are not, even stamped within
+    // the interval; a key dismissal guards no click.
     void theRestOfADismissingDoubleClickPressesNothing_data() {
         QTest::addColumn<bool>("by_click");
         QTest::addColumn<int>("after_ms");
@@ -212,21 +220,63 @@ private slots:
         if (by_click) {
             send(Frame(), QEvent::MouseButtonPress, bare, dismissed_at);
         } else {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-            QApplication::sendEvent(splash.data(), &key);
+            SendKey(splash.data(), QEvent::KeyPress, Qt::Key_A, dismissed_at);
+            SendKey(&button, QEvent::KeyRelease, Qt::Key_A, dismissed_at + 60);
         }
         QCOMPARE(main_shown, 1);
         const QPointF centre = QRectF(button.rect()).center();
         send(&button, QEvent::MouseButtonPress, centre, dismissed_at + quint64(after_ms));
         send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + quint64(after_ms) + 20);
         QCOMPARE(clicks, pressed ? 1 : 0);
-        // Keys always pass.
-        QTest::keyClick(&button, Qt::Key_Space);
+        // Keys always pass, however soon.
+        SendKey(&button, QEvent::KeyPress, Qt::Key_Space, dismissed_at + quint64(after_ms) + 40);
+        SendKey(&button, QEvent::KeyRelease, Qt::Key_Space, dismissed_at + quint64(after_ms) + 90);
         QCOMPARE(clicks, pressed ? 2 : 1);
         // And a click well after the interval always works.
         send(&button, QEvent::MouseButtonPress, centre, dismissed_at + 5000);
         send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + 5020);
         QCOMPARE(clicks, pressed ? 3 : 2);
+    }
+
+    // A key that dismissed the splash and is still held repeats into the
+    // main window, which has the keyboard by then: the repeats press nothing,
+    // however they come; the key pressed anew, or any other key, presses.
+    void aHeldDismissingKeyPressesNothing_data() {
+        QTest::addColumn<int>("dismissing");
+        QTest::addColumn<QString>("space");  // Space's events on the button after the dismissal
+        QTest::addColumn<int>("clicks");
+        const int space = Qt::Key_Space;
+        QTest::newRow("held, presses alone") << space << "P660 P700 P740 R800" << 0;
+        QTest::newRow("held, pairs flagged") << space << "R660r P660r R700r P700r R800" << 0;
+        QTest::newRow("held, pairs unflagged") << space << "R660 P660 R700 P700 R800" << 0;
+        QTest::newRow("held, then pressed again") << space << "P660 P700 R800 P900 R960" << 1;
+        QTest::newRow("let go, pressed again soon") << space << "R80 P150 R220" << 1;
+        QTest::newRow("another key held, Space soon") << int(Qt::Key_A) << "P150 R220" << 1;
+    }
+    void aHeldDismissingKeyPressesNothing() {
+        QFETCH(int, dismissing);
+        QFETCH(QString, space);
+        QFETCH(int, clicks);
+        QPushButton button("SHUTTER1");
+        int clicked = 0;
+        connect(&button, &QPushButton::clicked, [&] { ++clicked; });
+        const quint64 dismissed_at = 2'000'000;
+        SendKey(splash.data(), QEvent::KeyPress, Qt::Key(dismissing), dismissed_at);
+        QCOMPARE(main_shown, 1);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        for (QString e : space.split(' ')) {
+            const bool repeat = e.endsWith('r');
+            if (repeat) {
+                e.chop(1);
+            }
+            SendKey(&button, e[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space,
+                    dismissed_at + e.mid(1).toULongLong(), repeat);
+        }
+        QCOMPARE(clicked, clicks);
+        if (dismissing != Qt::Key_Space) {
+            SendKey(&button, QEvent::KeyRelease, Qt::Key(dismissing), dismissed_at + 1000);
+        }
     }
 
     void closingItAnyOtherWayEndsTheProgram() {

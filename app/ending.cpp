@@ -120,8 +120,11 @@ void OnSignalPipe() {
     }
     if (g_panel) {
         g_panel->EndRequested();
+        QtLifecycle().EndProgram(0);
     }
-    QtLifecycle().EndProgram(0);  // before the main window: nothing is open
+    // Before the main window nothing is open and no handler is nested: the
+    // event loop returns, and the program's start ends the sound's thread.
+    QCoreApplication::exit(0);
 }
 #endif
 

@@ -9,7 +9,8 @@ class Panel;
 // - SIGTERM, SIGINT and SIGHUP end it as END PROGRAM does (status 0). The
 //   handler only writes to a pipe; the pipe is read in the event loop or a
 //   routine's yield, never inside a wait. Before the main window exists there
-//   is nothing to close and the program simply ends.
+//   is nothing to close: the event loop returns and the program ends as
+//   when the splash is closed, its sound thread finished first.
 // - No display at start-up, and the display lost while running, end it with a
 //   numbered error on standard error and status 1.
 namespace ending {

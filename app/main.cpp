@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "command_line.h"
 #include "ending.h"
 #include "fonts.h"
 #include "form1_window.h"
@@ -33,6 +36,9 @@ struct MainPanel {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto status = kelvoria::AnswerCommandLine(argc, argv)) {
+        return *status;
+    }
     kelvoria::ending::Install();
     QApplication app(argc, argv);
     kelvoria::ending::StartWatching();
@@ -53,13 +59,22 @@ int main(int argc, char* argv[]) {
         }
         main_panel->window.show();
     };
-    auto* splash = new kelvoria::SplashWindow(show_main);
+    // The start-up sound and its thread: held until the splash is painted,
+    // so that loading the sound library never competes with the first window.
+    kelvoria::SoundControl sound;
+    sound.HoldCommands();
+    auto* splash = new kelvoria::SplashWindow(sound, show_main);
+    QObject::connect(splash, &kelvoria::SplashWindow::Painted, &app,
+                     [&sound] { sound.ReleaseCommands(); });
     splash->Form_Load();
     splash->show();
     const int status = app.exec();
-    if (kelvoria::SoundControl::RunningThreads() > 0) {
-        // The sound thread may be stuck in the sound library (a hung server,
-        // a file that never answers): end without waiting for it.
+    if (!sound.Finish()) {
+        // The player has broken its own bounds: end without its thread.
+        std::fprintf(stderr,
+                     "Kelvoria Shutter Display: the sound did not stop within %lld ms; ending "
+                     "without it\n",
+                     static_cast<long long>(kelvoria::SoundControl::kFinishBound.count()));
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(status);

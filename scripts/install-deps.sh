@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the panel and its tests need.
 set -euo pipefail
-packages=(qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgtest-dev cmake ninja-build g++
-          fonts-liberation2 xvfb openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox
-          libxcb1-dev libxdamage-dev scdoc lintian desktop-file-utils appstream
+packages=(qt6-base-dev qt6-base-private-dev qt6-serialport-dev libsndfile1-dev libpulse-dev
+          libgtest-dev cmake ninja-build g++ fonts-liberation2 xvfb openbox xdotool x11-utils
+          x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox
+          libxcb1-dev libxcb-xkb-dev libxdamage-dev scdoc lintian desktop-file-utils appstream
           dbus at-spi2-core python3-pyatspi)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 # Sourced: start_virtual_display DIR starts Xvfb on a free display number and
 # openbox on it, adds both to the caller's PIDS array and exports DISPLAY.
-# Returns 1 with a message when either does not come up. The search for a free
-# display starts at KELVORIA_FIRST_DISPLAY (0 by default), so that runs
+# Returns 1 with a message when either does not come up. The screen is
+# KELVORIA_SCREEN (WIDTHxHEIGHTxDEPTH), 1280x800x24 by default. The search for
+# a free display starts at KELVORIA_FIRST_DISPLAY (0 by default), so that runs
 # sharing a machine can keep to ranges of their own.
 
 # How long a service the tests start may take to come up, in seconds: on a
@@ -61,7 +62,7 @@ start_virtual_display() {
 # Starts Xvfb in DIR on display $2, or the first free one; true once it is up.
 start_xvfb() {
   local dir=$1
-  Xvfb ${2:+"$2"} -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$dir/display" \
+  Xvfb ${2:+"$2"} -displayfd 9 -screen 0 "${KELVORIA_SCREEN:-1280x800x24}" -nolisten tcp 9>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 &
   PIDS+=($!)
   wait_up "Xvfb (the virtual display)" $! test -s "$dir/display" ||

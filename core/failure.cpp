@@ -28,6 +28,8 @@ const char* FailureText(FailureCode code) {
             return "The path given for serial port 1 is too long for its lock file";
         case FailureCode::ControllerStalled:
             return "The controller has stopped accepting commands";
+        case FailureCode::LockFileFailed:
+            return "The lock file for serial port 1 could not be made";
         case FailureCode::NotANumber:
             return "The exposure is not a number";
         case FailureCode::CodeOverflow:

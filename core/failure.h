@@ -20,6 +20,7 @@ enum class FailureCode : int {
     PortStaleLock = 1010,
     PortPathTooLong = 1011,
     ControllerStalled = 1012,
+    LockFileFailed = 1013,
     NotANumber = 2001,
     CodeOverflow = 2002,
     FloatingPointFault = 2003,

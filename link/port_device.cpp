@@ -1,16 +1,20 @@
 #include "port_device.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace kelvoria::port_device {
@@ -87,6 +91,114 @@ const char* NotALine(unsigned major, unsigned minor) {
     return nullptr;
 }
 
+namespace {
+// A folder as the user meets it, with where it leads if that is elsewhere:
+// "/var/lock (/run/lock)".
+QString FolderName(const QString& folder) {
+    const QByteArray local = QFile::encodeName(folder);
+    if (char* real = ::realpath(local.constData(), nullptr)) {
+        const QString resolved = QFile::decodeName(real);
+        std::free(real);
+        return resolved == folder ? folder : QStringLiteral("%1 (%2)").arg(folder, resolved);
+    }
+    return folder;
+}
+
+// Why nothing can be made in a folder, from the errno of the attempt, in the
+// folder's terms; what the system said where there is nothing to add.
+QString WhyNotMade(const QString& folder, int error) {
+    const QString name = FolderName(folder);
+    const QByteArray local = QFile::encodeName(folder);
+    struct statvfs space {};
+    switch (error) {
+        case ENOSPC:
+            if (::statvfs(local.constData(), &space) == 0 && space.f_favail == 0) {
+                return QStringLiteral("the file system of %1 has no free inodes left; see df -i %2")
+                    .arg(name, folder);
+            }
+            return QStringLiteral("the file system of %1 is full; see df -h %2").arg(name, folder);
+        case EDQUOT:
+            return QStringLiteral("this user's disk quota on %1 is used up").arg(name);
+        case EROFS:
+            return QStringLiteral("%1 is read-only").arg(name);
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("this user may not make files in %1").arg(name);
+        case ENOENT: {
+            struct stat link {};
+            if (::lstat(local.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                return QStringLiteral("%1 leads to %2, which does not exist")
+                    .arg(folder, QFile::symLinkTarget(folder));
+            }
+            return QStringLiteral("%1 does not exist").arg(folder);
+        }
+        case ENOTDIR:
+            return QStringLiteral("%1 is not a folder").arg(name);
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+}  // namespace
+
+QString WhyNotUsualLockFolder() {
+    const QString folder = QString::fromLatin1(kUsualLockFolder);
+    const QByteArray local = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(local.constData(), &info) != 0) {
+        return WhyNotMade(folder, errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return WhyNotMade(folder, ENOTDIR);
+    }
+    // The serial library's own test: a folder it may read, and write to.
+    if (::access(local.constData(), R_OK) != 0) {
+        return QStringLiteral("this user may not read %1").arg(FolderName(folder));
+    }
+    if (::access(local.constData(), W_OK) != 0) {
+        return WhyNotMade(folder, errno);
+    }
+    return QString();
+}
+
+std::optional<PanelFailure> LockFileFault(const QString& shown, const QString& lock_path) {
+    if (lock_path.isEmpty()) {
+        return PanelFailure(
+            FailureCode::LockFileFailed,
+            Text(Name(shown, QStringLiteral("no folder for lock files may be "
+                                            "written by this user, %1 included: %2")
+                                 .arg(QLatin1String(kUsualLockFolder), WhyNotUsualLockFolder()))));
+    }
+    // What the serial library writes: process, program and host, a line each.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const QByteArray record = QByteArray::number(qint64(::getpid())) + "\n" +
+                              QFile::encodeName(QCoreApplication::applicationName()) + "\n" +
+                              QByteArray(host) + "\n";
+    const QByteArray local = QFile::encodeName(lock_path);
+    int error = 0;
+    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        errno = 0;
+        if (::write(fd, record.constData(), size_t(record.size())) != ssize_t(record.size())) {
+            error = errno != 0 ? errno : ENOSPC;
+        }
+        ::close(fd);
+        ::unlink(local.constData());
+    }
+    if (error == 0 || error == EEXIST) {
+        return std::nullopt;  // made now, or someone else's since
+    }
+    const QString folder = lock_path.left(lock_path.lastIndexOf('/'));
+    const QString said = QString::fromLocal8Bit(std::strerror(error));
+    const QString why = WhyNotMade(folder, error);
+    return PanelFailure(
+        FailureCode::LockFileFailed,
+        Text(Name(shown, why == said ? QStringLiteral("%1: %2").arg(lock_path, said)
+                                     : QStringLiteral("%1: %2: %3").arg(lock_path, said, why))));
+}
+
 QString LockFilePath(const QString& system_path) {
     // The serial library's own folders and order, and its name: LCK.. and the
     // path after /dev/ with every / made _.
@@ -141,6 +253,9 @@ PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path
         return PanelFailure(FailureCode::PortNoPermission, Text(AccessFix(shown, info)));
     }
     const QString lock_path = LockFilePath(QFile::decodeName(system_path));
+    if (lock_path.isEmpty()) {
+        return *LockFileFault(shown, lock_path);
+    }
     if (const auto holder = ReadLock(lock_path)) {
         if (holder->running) {
             return PanelFailure(
@@ -155,8 +270,12 @@ PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path
                                            "may not remove it; remove it with: sudo rm %1")
                                 .arg(lock_path, QString::fromStdString(holder->who)))));
     }
-    // No lock file: another program holds the device open for itself alone
-    // (the kernel's exclusive mode), which the library reports as busy.
+    // No lock file: either the library could not make one (a full, read-only
+    // or missing folder), or another program holds the device open for
+    // itself alone (the kernel's exclusive mode), which it reports as busy.
+    if (auto fault = LockFileFault(shown, lock_path)) {
+        return *fault;
+    }
     return PanelFailure(FailureCode::PortInUse,
                         Text(Name(shown, QStringLiteral("another program holds it open for itself "
                                                         "alone (%1)")

@@ -26,6 +26,21 @@ const char* NotALine(unsigned major, unsigned minor);
 // folder it would use.
 QString LockFilePath(const QString& system_path);
 
+// The folder the serial library keeps lock files in, as other serial
+// programs do (/run/lock on Debian, where this name leads).
+inline constexpr char kUsualLockFolder[] = "/var/lock";
+
+// Why the serial library will pass over the usual lock folder for one where
+// other serial programs do not look (missing, read-only, not writable by this
+// user), or an empty string when it will use it.
+QString WhyNotUsualLockFolder();
+
+// The failure for a lock file the serial library could not make, learnt by
+// making it once more: the file and the reason (no space or no free inodes
+// left, read-only, a missing folder). nullopt when it can be made now, which
+// it then is not left.
+std::optional<PanelFailure> LockFileFault(const QString& shown, const QString& lock_path);
+
 // The longest file name a lock file may have.
 inline constexpr int kMaxLockName = 255;
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,9 +122,24 @@ void SerialLink::Open() {
     const QByteArray path = port_device::SystemPath(given);
     const struct stat checked = CheckIsLine(device_, path);
     const QByteArray real = OwnName(device_, path);
+    // Where the serial library will put the lock file, judged before it does.
+    const QString lock = port_device::LockFilePath(QFile::decodeName(real));
+    const QString usual = QString::fromLatin1(port_device::kUsualLockFolder) + '/';
+    const QString passed_over =
+        lock.startsWith(usual) ? QString() : port_device::WhyNotUsualLockFolder();
     OpenDevice(QFile::decodeName(real), real);
     CheckOpened(port_, device_, checked);
     TakeAdvisoryLock(port_, device_);
+    if (!passed_over.isEmpty()) {
+        // The port is held all the same, but other serial programs do not
+        // look for its lock there: said once, as the panel goes on.
+        std::fprintf(stderr,
+                     "Kelvoria Shutter Display: the lock file for serial port 1 (%s) is %s, not in "
+                     "%s where other serial programs look for it: %s\n",
+                     qPrintable(device_), qPrintable(lock), port_device::kUsualLockFolder,
+                     qPrintable(passed_over));
+        std::fflush(stderr);
+    }
 }
 
 void SerialLink::OpenDevice(const QString& name, const QByteArray& real) {

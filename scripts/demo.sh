@@ -11,6 +11,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the demo runs: the tests and the benchmark are left for scripts/test.sh.
 cmake --build build --target kelvoria-shutter-display kelvoria-controller-sim
 
+source scripts/virtual-display.sh
 PIDS=()
 trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -19,13 +20,12 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "  VIRTUAL_DISPLAY=1 bash scripts/demo.sh" >&2
     exit 1
   fi
-  source scripts/virtual-display.sh
   start_virtual_display "$(mktemp -d)"
   echo "Panel running on virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)"
 fi
 
 portfile=$(mktemp)
 build/tools/kelvoria-controller-sim --path-file "$portfile" & PIDS+=($!)
-for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
+wait_up "the controller simulator's pseudo-terminal" $! test -s "$portfile"
 echo "Splash shown: press any key on it (or click its black background) for the main window."
 KELVORIA_PORT1=$(cat "$portfile") build/app/kelvoria-shutter-display

@@ -31,7 +31,8 @@ W=$(window_of "KELVORIA 2001")
 
 /usr/bin/python3 "$reader" listen >"$WORK/heard.txt" 2>"$WORK/listen.err" &
 PIDS+=($!)
-wait_for 100 grep -q listening "$WORK/heard.txt" || fail "the listener did not start: $(cat "$WORK/listen.err")"
+wait_up "the AT-SPI listener" $! grep -q listening "$WORK/heard.txt" ||
+  fail "no AT-SPI listener: $(cat "$WORK/listen.err")"
 
 # Waits until the circles read as given ("name: words" lines, in any order).
 expect_read() {

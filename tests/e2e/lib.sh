@@ -44,7 +44,8 @@ e2e_start_sim() {
   "$SIM" --record "$WORK/line.bin" --path-file "$WORK/port" >"$WORK/sim.log" 2>&1 &
   PIDS+=($!)
   SIM_PID=$!
-  wait_for 50 test -s "$WORK/port" || fail "simulator did not start"
+  wait_up "the controller simulator's pseudo-terminal (see $WORK/sim.log)" "$SIM_PID" \
+    test -s "$WORK/port" || fail "no controller simulator"
   export KELVORIA_PORT1=$(cat "$WORK/port")
 }
 
@@ -52,7 +53,7 @@ e2e_start_sim() {
 e2e_start_panel_splash() {
   "$PANEL" >"$WORK/panel.out" 2>"$WORK/panel.err" &
   PANEL_PID=$!
-  SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window"
+  SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash window: $(cat "$WORK/panel.err")"
 }
 
 # Starts the panel and dismisses the splash with a click on its black
@@ -85,16 +86,18 @@ dismiss_splash() {
   fail "the splash did not go"
 }
 
-# The first visible window that xdotool's search finds, retried for up to 10 s:
-# a window that vanishes mid-search makes xdotool fail, so try again.
+# The first visible window that xdotool's search finds, waited for as long as
+# a service (a window that vanishes mid-search makes xdotool fail, so try
+# again); given up at once when the process named by --pid has ended.
 find_window() {
-  local found i
-  for ((i = 0; i < 100; i++)); do
-    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) || true
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  local args=("$@") pid="" i
+  for ((i = 0; i + 1 < $#; i++)); do [ "${args[i]}" != --pid ] || pid=${args[i + 1]}; done
+  wait_up "a window (xdotool search --onlyvisible $*)" "$pid" search_window "$@" || return 1
+  echo "$FOUND_WINDOW"
+}
+search_window() {
+  FOUND_WINDOW=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) || true
+  [ -n "$FOUND_WINDOW" ]
 }
 
 window_of() { find_window --name "^$1\$" || fail "no window named '$1'"; }
@@ -153,7 +156,8 @@ e2e_start_sound() {
     "$WORK/heard.wav" &
   RECORDER_PID=$!
   # Recording once a tenth of a second of samples is on disk.
-  wait_for 150 bash -c "[ \$(stat -c %s '$WORK/heard.wav') -gt 1700 ]" || fail "the recorder did not start"
+  wait_up "the recorder (parecord)" "$RECORDER_PID" \
+    bash -c "[ \$(stat -c %s '$WORK/heard.wav') -gt 1700 ]" || fail "no recorder"
 }
 
 e2e_stop_sound() {
@@ -261,3 +265,11 @@ expect_port_free() {
 
 # Bytes on the line so far.
 line_size() { stat -c %s "$WORK/line.bin" 2>/dev/null || echo 0; }
+
+# True when no byte has come for $1 seconds.
+line_quiet_for() {
+  local size
+  size=$(line_size)
+  sleep "$1"
+  [ "$(line_size)" = "$size" ]
+}

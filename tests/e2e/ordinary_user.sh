@@ -2,11 +2,11 @@
 # The panel run by an ordinary user (nobody, in no group), as on an operator's
 # desktop, against what such a user meets: a device the user may not write, a
 # lock file left by another user's program that no longer runs, a lock file of
-# a program that still runs, and the user's own stale lock file. Each refusal
-# is a box with its own number and the fix, the same text on standard error,
-# and status 1; the user's own stale lock is taken over silently, here with
-# the port named bare (pts/N), which is read in /dev even from a folder that
-# holds a file of that name.
+# a program that still runs (readable, and readable by root alone), and the
+# user's own stale lock file. Each refusal is a box with its own number and
+# the fix, the same text on standard error, and status 1; the user's own
+# stale lock is taken over silently, here with the port named bare (pts/N),
+# which is read in /dev even from a folder that holds a file of that name.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_sim
@@ -59,6 +59,13 @@ PIDS+=("$HOLDER")
 printf '%s\nminicom\n%s\n' "$HOLDER" "$(hostname)" >"$LOCK"
 expect_user_refused 1002 \
   "Serial port 1 is in use by another program ($PORT: held by minicom, process $HOLDER (lock file $LOCK))"
+# The same, its lock file readable by root alone (written with umask 077): the
+# user cannot tell which program holds the port, and must not take it for stale.
+chmod 600 "$LOCK"
+touch -d '-1 hour' "$LOCK"
+expect_user_refused 1002 \
+  "Serial port 1 is in use by another program ($PORT: held by a program that left no readable record of itself (lock file $LOCK))"
+[ "$(cat "$LOCK")" = "$(printf '%s\nminicom\n%s' "$HOLDER" "$(hostname)")" ] || fail "the unreadable lock file changed"
 kill "$HOLDER"
 rm -f "$LOCK"
 

@@ -15,12 +15,9 @@ FIRST_PID=$PANEL_PID
 "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
 SECOND_PID=$!
 PIDS+=("$SECOND_PID")
-splash=$(find_window --pid "$SECOND_PID") || fail "no splash from the second panel"
-for ((try = 0; try < 10; try++)); do
-  xdotool mousemove --window "$splash" 20 270 click 1 2>/dev/null || true
-  box=$(box_of "$SECOND_PID") && break
-done
-[ -n "${box:-}" ] || fail "no box from the second panel: $(cat "$WORK/second.err")"
+SPLASH=$(find_window --pid "$SECOND_PID") || fail "no splash from the second panel"
+dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+box=$(box_of "$SECOND_PID") || fail "no box from the second panel: $(cat "$WORK/second.err")"
 wait_for 30 grep -q "Error 1002" "$WORK/second.err" || fail "nothing on stderr: $(cat "$WORK/second.err")"
 # The holder is named from its lock file.
 grep -q -x "Kelvoria Shutter Display: Error 1002: Serial port 1 is in use by another program ($KELVORIA_PORT1: held by kelvoria-shutter-display, process $FIRST_PID (lock file .*))" \

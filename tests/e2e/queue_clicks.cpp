@@ -76,7 +76,9 @@ int main(int argc, char* argv[]) {
              XCB_BUTTON_MASK_1);
         time += 1000;
     }
-    xcb_flush(c);
+    // A round trip before disconnecting: requests still unread when the
+    // connection closes may be dropped, and with them the last clicks.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGINT and SIGHUP each end the panel as END PROGRAM does, once
-# idle and once inside a routine: status 0, the routine stops at its next
-# yield (at most one step's bytes after the signal, nothing once ended), and
+# SIGTERM, SIGINT and SIGHUP each end the panel as END PROGRAM does, idle,
+# inside a routine, and in the middle of one of routine 2's long waits: status
+# 0, the routine stops at its next yield (at most one step's bytes after the
+# signal, nothing once ended; and a step whose wait the signal came in still
+# reaches the line, as the signal is acted on at the yield, not in the wait), and
 # the port is left free: no lock file, and the kernel's exclusive mode cleared
 # so an ordinary user may open the line while the simulator still holds it.
 # The panel runs as root, as the operator's earlier panel might have.
@@ -10,7 +12,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_display
 
 for signal in TERM INT HUP; do
-  for where in idle routine; do
+  for where in idle routine wait; do
     rm -f "$WORK/port" "$WORK/line.bin"
     e2e_start_sim
     e2e_start_panel
@@ -18,6 +20,15 @@ for signal in TERM INT HUP; do
     if [ "$where" = routine ]; then
       click_at "$W" 44 364   # ROUTINE 1
       wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
+    elif [ "$where" = wait ]; then
+      # Routine 2 at exposure 10 (select "1", then End selects "10"): its
+      # steps are hundreds of milliseconds apart. The signal goes once the
+      # line has been quiet for 0.1 s, so inside a wait, never at a yield.
+      click_at "$W" 110 318
+      xdotool key End
+      click_at "$W" 124 364   # ROUTINE 2
+      wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 2 ]" || fail "routine 2 sent nothing"
+      wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
     else
       click_at "$W" 444 140   # SHUTTER4
       expect_bytes "90"
@@ -33,6 +44,8 @@ for signal in TERM INT HUP; do
     [ "$(line_size)" = "$after" ] || fail "SIG$signal $where: bytes after the panel ended"
     [ $((after - before)) -le 6 ] ||
       fail "SIG$signal $where: $((after - before)) bytes after the signal, more than one step"
+    [ "$where" != wait ] || [ $((after - before)) -ge 1 ] ||
+      fail "SIG$signal $where: the step whose wait the signal came in never reached the line"
     [ ! -s "$WORK/panel.err" ] || fail "SIG$signal $where: the panel said: $(cat "$WORK/panel.err")"
     expect_port_free "$KELVORIA_PORT1"
     echo "SIG$signal $where: ended after $ended ms, $((after - before)) bytes after the signal"

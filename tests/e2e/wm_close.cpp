@@ -4,7 +4,8 @@
 //
 //   kelvoria-wm-close WINDOW
 //
-// Status 0: sent; 2: bad arguments or no display.
+// Status 0: the X server has taken the request; 1: no such window; 2: bad
+// arguments or no display.
 
 #include <xcb/xcb.h>
 
@@ -46,8 +47,17 @@ int main(int argc, char* argv[]) {
     message.type = Atom(c, "WM_PROTOCOLS");
     message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // Waits for the server to take the request before disconnecting: a
+    // request still unread when the connection closes may be dropped, and
+    // the window then never hears of it.
+    std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(
+        xcb_request_check(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&message))));
     xcb_disconnect(c);
+    if (error) {
+        std::fprintf(stderr, "kelvoria-wm-close: no window %s (X error %d)\n", argv[1],
+                     error->error_code);
+        return 1;
+    }
     return 0;
 }

@@ -140,6 +140,8 @@ TEST(SerialLink, RefusesMissingBusyAndNonSerialDevices) {
     { std::ofstream(file) << "keep me"; }
 
     EXPECT_EQ(OpenFailure((dir / "missing").string()), FailureCode::PortMissing);
+    // A file where a folder should be: the device is missing, the file no line.
+    EXPECT_EQ(OpenFailure((file / "ttyUSB0").string()), FailureCode::PortMissing);
     EXPECT_EQ(OpenFailure(file.string()), FailureCode::NotASerialLine);
     EXPECT_EQ(OpenFailure(dir.string()), FailureCode::NotASerialLine);
     std::ifstream back(file);
@@ -169,15 +171,24 @@ TEST(SerialLink, WriteAfterTheLineVanishesFails) {
     }
 }
 
+// Whether a descriptor still names the open line: what is queued can only be
+// dropped through it.
+bool IsOpenLine(int fd) {
+    return fcntl(fd, F_GETFD) != -1 && isatty(fd);
+}
+
 // A driver that reports its queue, played by the test: the queue holds what
-// `queued` says, and every discard is counted.
+// `queued` says, and every discard is counted, with whether the port was
+// still open for it.
 struct FakeQueue {
     long queued = 0;
     int discards = 0;
+    int discards_on_closed_port = 0;
     OutputQueue Queue() {
         return {[this](int) { return queued; },
-                [this](int) {
+                [this](int fd) {
                     ++discards;
+                    discards_on_closed_port += IsOpenLine(fd) ? 0 : 1;
                     queued = 0;
                 }};
     }
@@ -204,6 +215,18 @@ TEST(SerialLink, ReadsABareNameInDevAndTakesPathsAsBytes) {
         EXPECT_EQ(pty.Read(1), std::vector<std::uint8_t>{0x93}) << name;
         link.SetPortOpen(false);
     }
+    // A link named from the folder below it: taken from the current folder,
+    // as the shell would, not from /dev.
+    std::filesystem::create_symlink(pty.path(), dir / "port-above");
+    std::filesystem::current_path(dir / "pts");
+    {
+        SerialLink link;
+        EXPECT_NO_THROW(OpenOn(link, "../port-above"));
+        if (link.PortOpen()) {
+            link.Output(0x95);
+            EXPECT_EQ(pty.Read(1), std::vector<std::uint8_t>{0x95});
+        }
+    }
     std::filesystem::current_path(previous);
     std::ifstream back(dir / bare);
     std::string text((std::istreambuf_iterator<char>(back)), {});
@@ -226,19 +249,35 @@ TEST(SerialLink, ReadsABareNameInDevAndTakesPathsAsBytes) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(SerialLink, RefusesAPathTooLongForItsLockFile) {
-    // A device node of its own with a long name, made where the test may.
+TEST(SerialLink, TakesALockFileNameOf255CharactersAndRefusesOneLonger) {
+    // Device nodes of their own with long names, made where the test may.
+    // Outside its own file system a pseudo-terminal does not open: what is
+    // tested is only whether the name passes, before any open.
     const auto dir = std::filesystem::temp_directory_path() / "kelvoria-link-long";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     PseudoTerminal pty;
     struct stat info {};
     ASSERT_EQ(stat(pty.path().c_str(), &info), 0);
-    const std::string node = (dir / std::string(240, 'n')).string();
-    if (mknod(node.c_str(), S_IFCHR | 0600, info.st_rdev) != 0) {
-        GTEST_SKIP() << "cannot make a device node here";
+    // The lock file is LCK.. and the node's own path with every / made _.
+    const std::string prefix = std::filesystem::canonical(dir).string() + "/";
+    for (const std::size_t lock_name : {255u, 256u}) {
+        const std::string node =
+            prefix + std::string(lock_name - std::string("LCK..").size() - prefix.size(), 'n');
+        if (mknod(node.c_str(), S_IFCHR | 0600, info.st_rdev) != 0) {
+            GTEST_SKIP() << "cannot make a device node here";
+        }
+        SerialLink link;
+        FailureCode code = FailureCode::Internal;
+        try {
+            OpenOn(link, node);
+        } catch (const PanelFailure& failure) {
+            code = failure.code();
+        }
+        EXPECT_EQ(code == FailureCode::PortPathTooLong, lock_name > 255)
+            << "a lock file name of " << lock_name << " characters";
+        link.SetPortOpen(false);
     }
-    EXPECT_EQ(OpenFailure(node), FailureCode::PortPathTooLong);
     std::filesystem::remove_all(dir);
 }
 
@@ -266,6 +305,7 @@ TEST(SerialLink, AQueueLongerThanTwoSecondsOfTheLineIsAStallAndIsDropped) {
                       std::string::npos);
         }
         EXPECT_EQ(queue.discards, c.stalled ? 1 : 0) << c.queued;
+        EXPECT_EQ(queue.discards_on_closed_port, 0) << c.queued;
         if (!c.stalled) {
             queue.queued = 0;  // the line has sent it
         }
@@ -301,9 +341,11 @@ TEST(SerialLink, CloseWaitsForTheLineWithABound) {
         PseudoTerminal pty;
         std::atomic<long> written{0}, taken{0};
         int discards = 0;
+        bool discarded_on_open_port = false;
         SerialLink link(OutputQueue{[&](int) { return written - taken; },
-                                    [&discards](int fd) {
+                                    [&](int fd) {
                                         ++discards;
+                                        discarded_on_open_port = IsOpenLine(fd);
                                         OutputQueue::Driver().discard(fd);
                                     }});
         OpenOn(link, pty.path());
@@ -351,6 +393,8 @@ TEST(SerialLink, CloseWaitsForTheLineWithABound) {
             EXPECT_GE(waited, 1.5);
             EXPECT_LT(waited, 10.0);
             EXPECT_EQ(discards, 1);
+            // Dropped before the port is closed: afterwards nothing can reach it.
+            EXPECT_TRUE(discarded_on_open_port);
         }
     }
 }

@@ -63,8 +63,8 @@ void Form1Window::AddBackground(QWidget* frame) {
     picture->setObjectName("Image2");
     picture->setGeometry(Place(layout::kImage2.left, layout::kImage2.top, layout::kImage2.width,
                                layout::kImage2.height));
-    picture->setScaledContents(true);
-    picture->setPixmap(Picture("background.png"));
+    // Exactly the picture's size: drawn as it is, with no scaled copy of it.
+    picture->setPixmap(CompactPicture("background.png"));
     picture->setAccessibleName(QStringLiteral("The bank of six shutters"));
     picture->lower();
 }

@@ -1,6 +1,8 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -252,6 +254,26 @@ private slots:
             const Colour now = shape == Shape::Shape10 ? IndicatorOn : ColourOpen;
             QTRY_COMPARE_WITH_TIMEOUT(shown(shape), ToQColor(now), 2000);
         }
+    }
+
+    // The background is drawn pixel for pixel as the picture holds it, at
+    // its own size, whatever form it is kept in.
+    void backgroundShowsThePictureExactly() {
+        auto* picture = window->findChild<QLabel*>("Image2");
+        QVERIFY(picture);
+        const QImage expected =
+            QImage(":/pictures/background.png").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture->size(), expected.size());
+        // Pixels only: the decoded file also carries its colour space.
+        const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+            }
+        }
+        QCOMPARE(differing, 0);
     }
 
     void growingTheWindowMovesNothing() {

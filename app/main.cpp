@@ -7,6 +7,7 @@
 #include "panel.h"
 #include "qt_host.h"
 #include "serial_link.h"
+#include "signal_watch.h"
 #include "sound_control.h"
 #include "splash_window.h"
 
@@ -19,8 +20,10 @@ struct MainPanel {
     kelvoria::QtLifecycle lifecycle;
     kelvoria::Form1Window window;
     kelvoria::Panel panel{window, port, pump, lifecycle};
+    kelvoria::Ending& ending;
 
-    MainPanel() {
+    explicit MainPanel(kelvoria::Ending& ending_owner) : ending(ending_owner) {
+        ending.Attach(panel);
         // Every entry is guarded: a failure in a handler is shown once and
         // ends the program with the port closed.
         QObject::connect(&window, &kelvoria::Form1Window::Activated, &window,
@@ -28,14 +31,19 @@ struct MainPanel {
         QObject::connect(&window, &kelvoria::Form1Window::CloseRequested, &window,
                          [this] { panel.Terminate(); });
     }
+    ~MainPanel() { ending.Detach(); }
 };
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    kelvoria::ending::Install();
+    // Before the application object: nothing that ends the program is missed
+    // while Qt starts.
+    kelvoria::Ending ending;
+    kelvoria::SignalWatch watch;
     QApplication app(argc, argv);
-    kelvoria::ending::StartWatching();
+    ending.Started();
+    watch.Start();
     QApplication::setApplicationName(QStringLiteral(KELVORIA_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(KELVORIA_VERSION));
     // Lets the desktop match the windows with the menu entry and its icon.
@@ -44,10 +52,15 @@ int main(int argc, char* argv[]) {
     kelvoria::RegisterFontSubstitutes();
 
     std::unique_ptr<MainPanel> main_panel;
-    const auto show_main = [&main_panel] {
+    QObject::connect(&watch, &kelvoria::SignalWatch::EndRequested, &app, [&main_panel] {
+        if (main_panel) {
+            main_panel->panel.EndRequested();
+        }
+        kelvoria::QtLifecycle().EndProgram(0);  // before the main window: nothing is open
+    });
+    const auto show_main = [&main_panel, &ending] {
         if (!main_panel) {
-            main_panel = std::make_unique<MainPanel>();
-            kelvoria::ending::SetPanel(&main_panel->panel);
+            main_panel = std::make_unique<MainPanel>(ending);
             main_panel->window.AskFrame();
             main_panel->panel.Load();
         }
@@ -57,6 +70,7 @@ int main(int argc, char* argv[]) {
     splash->Form_Load();
     splash->show();
     const int status = app.exec();
+    ending.LoopReturned();
     if (kelvoria::SoundControl::RunningThreads() > 0) {
         // The sound thread may be stuck in the sound library (a hung server,
         // a file that never answers): end without waiting for it.

@@ -174,8 +174,13 @@ void Ending::EndWith(const PanelFailure& failure) {
     // Found on a thread of Qt's, which ends the process as soon as this
     // returns: the port belongs to the main thread, which closes it at its
     // next event or yield and ends the process there.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        Say(failure.message());
+        return;  // the panel and its port are gone with the application object
+    }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this, failure] { EndHere(failure); }, Qt::QueuedConnection);
+        app, [this, failure] { EndHere(failure); }, Qt::QueuedConnection);
     std::this_thread::sleep_for(kMainThreadBound);
     Say(failure.message() + "; the port may be left open: the panel did not answer within " +
         std::to_string(kMainThreadBound.count()) + " s");

@@ -1,6 +1,10 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "command_line.h"
 #include "ending.h"
 #include "fonts.h"
 #include "form1_window.h"
@@ -10,6 +14,7 @@
 #include "signal_watch.h"
 #include "sound_control.h"
 #include "splash_window.h"
+#include "voice.h"
 
 namespace {
 
@@ -37,6 +42,9 @@ struct MainPanel {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto status = kelvoria::AnswerCommandLine(argc, argv)) {
+        return *status;
+    }
     // Before the application object: nothing that ends the program is missed
     // while Qt starts.
     kelvoria::Ending ending;
@@ -56,7 +64,9 @@ int main(int argc, char* argv[]) {
         if (main_panel) {
             main_panel->panel.EndRequested();
         }
-        kelvoria::QtLifecycle().EndProgram(0);  // before the main window: nothing is open
+        // Before the main window nothing is open and no handler is nested: the
+        // event loop returns, and the sound's thread is finished below.
+        QCoreApplication::exit(0);
     });
     const auto show_main = [&main_panel, &ending] {
         if (!main_panel) {
@@ -66,14 +76,22 @@ int main(int argc, char* argv[]) {
         }
         main_panel->window.show();
     };
-    auto* splash = new kelvoria::SplashWindow(show_main);
+    // The start-up sound and its thread: held until the splash is painted,
+    // so that loading the sound library never competes with the first window.
+    kelvoria::SoundControl sound;
+    sound.HoldCommands();
+    auto* splash = new kelvoria::SplashWindow(sound, show_main);
+    QObject::connect(splash, &kelvoria::SplashWindow::Painted, &app,
+                     [&sound] { sound.ReleaseCommands(); });
     splash->Form_Load();
     splash->show();
     const int status = app.exec();
     ending.LoopReturned();
-    if (kelvoria::SoundControl::RunningThreads() > 0) {
-        // The sound thread may be stuck in the sound library (a hung server,
-        // a file that never answers): end without waiting for it.
+    if (!sound.Finish()) {
+        // The player has broken its own bounds: end without its thread.
+        kelvoria::Say("the sound did not stop within " +
+                      std::to_string(kelvoria::SoundControl::kFinishBound.count()) +
+                      " ms; ending without it");
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(status);

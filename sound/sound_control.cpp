@@ -1,15 +1,18 @@
 #include "sound_control.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLibrary>
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "sound_file.h"
 #include "sound_player.h"
+#include "voice.h"
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -20,8 +23,6 @@
 #endif
 
 namespace kelvoria {
-
-std::atomic<int> SoundControl::running_threads_{0};
 
 namespace {
 
@@ -36,16 +37,15 @@ std::unique_ptr<SoundPlayer> LoadPlayer() {
         if (!QFile::exists(candidate) || !library.load()) {
             continue;
         }
-        // The library stays loaded for the rest of the program: its code may
-        // still be running in the multimedia framework's own threads.
+        // The library stays loaded for the rest of the program: a player
+        // left behind by a thread that would not end may still run its code.
         if (auto create =
                 reinterpret_cast<CreateSoundPlayer>(library.resolve(kCreateSoundPlayer))) {
             return std::unique_ptr<SoundPlayer>(create());
         }
     }
-    std::fprintf(stderr,
-                 "Kelvoria Shutter Display: the sound module %s is missing; the splash is silent\n",
-                 KELVORIA_SOUND_MODULE);
+    Say(std::string("the sound module ") + KELVORIA_SOUND_MODULE +
+        " is missing; the splash is silent");
     return nullptr;
 }
 
@@ -55,12 +55,7 @@ std::unique_ptr<SoundPlayer> LoadPlayer() {
 // released there only.
 class SoundWorker : public QObject {
 public:
-    explicit SoundWorker(std::shared_ptr<std::atomic<bool>> playing)
-        : playing_(std::move(playing)) {}
-    ~SoundWorker() override {
-        player_.reset();
-        file_.reset();
-    }
+    explicit SoundWorker(std::atomic<bool>& playing) : playing_(playing) {}
 
     void Open(const QString& path) {
         file_ = std::make_unique<SoundFile>(path);
@@ -68,11 +63,8 @@ public:
             case SoundFile::Status::Open:
                 break;
             case SoundFile::Status::TooLarge:
-                std::fprintf(stderr,
-                             "Kelvoria Shutter Display: the start-up sound %s is larger than %lld "
-                             "MiB and is "
-                             "not played\n",
-                             qPrintable(path), static_cast<long long>(kSoundFileLimit >> 20));
+                Say("the start-up sound " + path.toStdString() + " is larger than " +
+                    std::to_string(kSoundFileLimit >> 20) + " MiB and is not played");
                 [[fallthrough]];
             default:
                 file_.reset();  // silence: a missing file, a FIFO, a device or a folder
@@ -88,18 +80,24 @@ public:
     void Play() {
         if (player_ && file_) {
             player_->Play();
-            *playing_ = true;
+            playing_ = true;
         }
     }
     void Stop() {
         if (player_) {
             player_->Stop();
         }
-        *playing_ = false;
+        playing_ = false;
+    }
+    // The last command: stops the sound and lets go of the server and the file.
+    void Release() {
+        Stop();
+        player_.reset();
+        file_.reset();
     }
 
 private:
-    std::shared_ptr<std::atomic<bool>> playing_;
+    std::atomic<bool>& playing_;
     std::unique_ptr<SoundFile> file_;
     std::unique_ptr<SoundPlayer> player_;
 };
@@ -148,6 +146,8 @@ void SoundControl::ReleaseCommands() {
     }
 }
 
+SoundControl::SoundControl() = default;
+
 void SoundControl::Send(std::string_view command) {
     const bool open = command == "Open";
     const bool play = command == "Play";
@@ -159,27 +159,21 @@ void SoundControl::Send(std::string_view command) {
         if (stop || device_type_ != "WaveAudio") {
             return;  // nothing started, nothing to stop
         }
-        thread_ = new QThread;
+        thread_ = std::make_unique<QThread>();
         thread_->setObjectName(QStringLiteral("sound"));
-        worker_ = new SoundWorker(playing_);
-        worker_->moveToThread(thread_);
-        // The worker, and with it the file and the player, goes on the sound
-        // thread as it ends; the thread object afterwards, on this one.
-        QObject::connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
-        QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
-        QObject::connect(
-            thread_, &QThread::finished, thread_, [] { --running_threads_; }, Qt::DirectConnection);
+        worker_ = std::make_unique<SoundWorker>(playing_);
+        worker_->moveToThread(thread_.get());
 #ifdef Q_OS_LINUX
-        // The lowest share of the processor: loading the sound library must
-        // not slow the windows, the window system or anything else.
+        // The lowest share of the processor for this thread and the sound
+        // library's own, which it starts: loading and decoding must not slow
+        // the windows, the window system or anything else.
         QObject::connect(
-            thread_, &QThread::started, thread_,
+            thread_.get(), &QThread::started, thread_.get(),
             [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); }, Qt::DirectConnection);
 #endif
-        ++running_threads_;
         thread_->start(QThread::LowPriority);
     }
-    SoundWorker* worker = worker_;
+    SoundWorker* worker = worker_.get();
     if (open) {
         const QString path = LocalPath(file_name_);
         QMetaObject::invokeMethod(worker, [worker, path] { worker->Open(path); });
@@ -187,16 +181,36 @@ void SoundControl::Send(std::string_view command) {
         QMetaObject::invokeMethod(worker, [worker] { worker->Play(); });
     } else {
         QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); });
-        *playing_ = false;
+        playing_ = false;
     }
 }
 
+bool SoundControl::ThreadRunning() const {
+    return thread_ && thread_->isRunning();
+}
+
+bool SoundControl::Finish(std::chrono::milliseconds bound) {
+    if (!thread_) {
+        return true;
+    }
+    SoundWorker* worker = worker_.get();
+    QMetaObject::invokeMethod(worker, [worker] { worker->Release(); });
+    thread_->quit();
+    if (!thread_->wait(QDeadlineTimer(bound))) {
+        return false;
+    }
+    worker_.reset();
+    thread_.reset();
+    playing_ = false;
+    return true;
+}
+
 SoundControl::~SoundControl() {
-    if (thread_) {
-        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->Stop(); });
-        // Ends once the commands before are done; if the library hangs, the
-        // thread is left to the end of the program.
-        thread_->quit();
+    if (!Finish()) {
+        // Stuck in the sound library past every bound: destroying a running
+        // thread would abort the program, so it is left to the program's end.
+        (void)thread_.release();
+        (void)worker_.release();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,14 +16,20 @@ class SoundWorker;
 
 // The start-up sound, driven by a command word: "Open" and "Play" start the
 // file once from its beginning, "Stop" ends it. Every command returns at
-// once: the file, the sound library and the device live on a thread of their
-// own, so a slow file or a hung sound server never holds up a window. Nothing
-// is read back: a missing or unplayable file, or no sound device, just gives
-// no sound.
+// once: the file, the sound library and the device live on a thread that
+// this object owns, so a slow file or a hung sound server never holds up a
+// window. Nothing is read back: a missing or unplayable file, or no sound
+// server, just gives no sound.
 class SoundControl {
 public:
-    SoundControl() = default;
-    // Lets the sound thread release everything and end by itself; never waits for it.
+    // How long Finish waits for the sound thread. The player stops within
+    // 100 ms and waits for the sound server for at most 2 s, so the thread
+    // ends well within this unless something is badly wrong.
+    static constexpr std::chrono::milliseconds kFinishBound{3000};
+
+    SoundControl();
+    // Finishes the thread if the owner has not; one that will not end is
+    // left to the end of the program.
     ~SoundControl();
     SoundControl(const SoundControl&) = delete;
     SoundControl& operator=(const SoundControl&) = delete;
@@ -31,11 +38,18 @@ public:
     void SetFileName(const QString& name) { file_name_ = name; }
     void Command(std::string_view command);
 
-    // Commands given while held wait, in order, until released: the splash
-    // holds them until it is painted on screen, so that loading the sound library
-    // never competes with putting up and painting the first window.
+    // Commands given while held wait, in order, until released: the program
+    // holds them until the splash is painted on screen, so that loading the
+    // sound library never competes with putting up and painting the first window.
     void HoldCommands() { held_ = true; }
     void ReleaseCommands();
+
+    // Stops the sound and ends the thread, waiting at most bound. False when
+    // the thread is still running then: the caller decides how the program
+    // ends without it.
+    bool Finish(std::chrono::milliseconds bound = kFinishBound);
+    // True from the first command that reached the thread until Finish.
+    bool ThreadRunning() const;
 
     // Where a Windows path lands on this host: on hosts without drive
     // letters, C:\ is the folder KELVORIA_DRIVE_C names, else the home folder.
@@ -44,24 +58,18 @@ public:
     static QString HomeFolder();
 
     // True once the sound thread has a file to play and has been asked to play it.
-    bool IsPlaying() const { return *playing_; }
-
-    // Sound threads not yet finished, in the whole program. An ending program
-    // with any left must not wait for them: they may be stuck in the library.
-    static int RunningThreads() { return running_threads_; }
+    bool IsPlaying() const { return playing_; }
 
 private:
     void Send(std::string_view command);
 
     bool held_ = false;
     std::vector<std::string> waiting_;
-    QThread* thread_ = nullptr;
-    SoundWorker* worker_ = nullptr;
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<SoundWorker> worker_;
     QString device_type_;
     QString file_name_;
-    // Shared with the worker, which may still run after this control is gone.
-    std::shared_ptr<std::atomic<bool>> playing_ = std::make_shared<std::atomic<bool>>(false);
-    static std::atomic<int> running_threads_;
+    std::atomic<bool> playing_{false};
 };
 
 }  // namespace kelvoria

@@ -4,9 +4,11 @@
 
 namespace kelvoria {
 
-// The part of the start-up sound that needs the multimedia libraries. It is
-// built as a module of its own and loaded on the sound thread only when there
-// is a file to play, so that the panel starts without those libraries.
+// The part of the start-up sound that needs the system's sound libraries,
+// one implementation per system (pulse_player_unix.cpp, wave_player_win.cpp).
+// It is built as a module of its own and loaded on the sound thread only when
+// there is a file to play, so that the panel starts without those libraries.
+// Every call returns at once, whatever the sound server does.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
@@ -17,7 +19,7 @@ public:
 };
 
 // The module's one entry point: a new player, owned by the caller, or null
-// when there is no sound output to play on.
+// when the system gives none.
 using CreateSoundPlayer = SoundPlayer* (*)();
 inline constexpr char kCreateSoundPlayer[] = "kelvoria_create_sound_player";
 

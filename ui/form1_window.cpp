@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "button_keys.h"
 #include "circle.h"
 #include "fonts.h"
 #include "form1_layout.h"
@@ -101,17 +102,20 @@ QWidget* Form1Window::AddControl(const layout::ButtonPlace& place, QWidget* cont
         exposure_->setSortingEnabled(false);
         connect(exposure_, &QListWidget::itemSelectionChanged, this,
                 [this] { emit Activated(Control::ExposureSel); });
+        keys_->Watch(exposure_);
         return exposure_;
     }
     auto* button = new QPushButton(Q(place.caption), container);
     button->setAutoDefault(false);
     button->setDefault(false);
+    keys_->Watch(button);
     connect(button, &QPushButton::clicked, this, [this, control] { emit Activated(control); });
     buttons_[control] = button;
     return button;
 }
 
 void Form1Window::AddControls(QWidget* frame) {
+    keys_ = new ButtonKeys(this);
     std::map<int, QWidget*> by_tab;
     for (auto it = layout::kButtons.rbegin(); it != layout::kButtons.rend(); ++it) {
         QWidget* widget = AddControl(*it, it->in_frame == layout::InFrame::Yes ? frame : this);
@@ -154,26 +158,26 @@ std::string Form1Window::ExposureText() const {
 
 void Form1Window::AskFrame() {
     if (!frame_before_show_) {
-        frame_before_show_ = AskFrameExtents(*this).value_or(QMargins());
+        frame_before_show_ = AskFrameExtents(*this).value_or(QMarginsF());
     }
 }
 
-QMargins Form1Window::Frame() const {
+QMarginsF Form1Window::Frame() const {
     if (isVisible()) {
         const QRect outer = frameGeometry();
         const QRect inner = geometry();
-        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        return QMarginsF(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
-    return frame_before_show_.value_or(QMargins());
+    return frame_before_show_.value_or(QMarginsF());
 }
 
 float Form1Window::OuterWidth() const {
-    const QMargins frame = Frame();
+    const QMarginsF frame = Frame();
     return float(width() + frame.left() + frame.right());
 }
 float Form1Window::OuterHeight() const {
-    const QMargins frame = Frame();
+    const QMarginsF frame = Frame();
     return float(height() + frame.top() + frame.bottom());
 }
 float Form1Window::ScreenWidth() const {
@@ -188,12 +192,11 @@ void Form1Window::MoveTo(float left, float top) {
     // show Qt does not know the frame and would put the client area there, so
     // the client goes inside the frame the window manager announced.
     placed_at_ = QPointF(left, top);
-    const QPoint frame_at(qRound(left), qRound(top));
-    const QMargins frame = Frame();
+    const QMarginsF frame = Frame();
     if (!isVisible() && !frame.isNull()) {
-        setGeometry(QRect(frame_at + QPoint(frame.left(), frame.top()), size()));
+        setGeometry(QRect(QPointF(left + frame.left(), top + frame.top()).toPoint(), size()));
     } else {
-        move(frame_at);
+        move(QPointF(left, top).toPoint());
     }
 }
 
@@ -207,16 +210,16 @@ bool Form1Window::nativeEvent(const QByteArray& event_type, void* message, qintp
     return QWidget::nativeEvent(event_type, message, result);
 }
 
-void Form1Window::PlaceInside(const QMargins& frame) {
+void Form1Window::PlaceInside(const QMarginsF& frame) {
     // A frame other than the one the outer size was reckoned with (none, when
     // the window manager could not tell it before the show) leaves the window
     // off centre by half the difference.
-    const QMargins assumed = frame_before_show_.value_or(QMargins());
+    const QMarginsF assumed = frame_before_show_.value_or(QMarginsF());
     const float dw = float(frame.left() + frame.right() - assumed.left() - assumed.right());
     const float dh = float(frame.top() + frame.bottom() - assumed.top() - assumed.bottom());
     placed_at_ = QPointF(placed_at_->x() - dw / 2.0f, placed_at_->y() - dh / 2.0f);
-    const QPoint client(qRound(placed_at_->x()) + frame.left(),
-                        qRound(placed_at_->y()) + frame.top());
+    const QPoint client =
+        QPointF(placed_at_->x() + frame.left(), placed_at_->y() + frame.top()).toPoint();
     if (geometry().topLeft() != client) {
         setGeometry(QRect(client, size()));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMargins>
+#include <QMarginsF>
 #include <QPointF>
 #include <QWidget>
 #include <array>
@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace kelvoria {
 
+class ButtonKeys;
 class Circle;
 
 // The main window, "Form1": a fixed panel of buttons and circles over the
@@ -65,16 +66,17 @@ private:
 
     // The window manager's frame: as asked before the first show, as Qt
     // knows it afterwards.
-    QMargins Frame() const;
-    void PlaceInside(const QMargins& frame);
+    QMarginsF Frame() const;
+    void PlaceInside(const QMarginsF& frame);
 
     std::map<Shape, Circle*> circles_;
     std::map<Control, QPushButton*> buttons_;
     QListWidget* exposure_ = nullptr;
+    ButtonKeys* keys_ = nullptr;
     // The frame the outer size was reckoned with, and where the frame's
     // top-left was asked to go: kept for the one correction made when the
     // window manager first publishes the frame of the shown window.
-    std::optional<QMargins> frame_before_show_;
+    std::optional<QMarginsF> frame_before_show_;
     std::optional<QPointF> placed_at_;
     bool frame_checked_ = false;
 };

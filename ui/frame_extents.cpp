@@ -50,7 +50,9 @@ bool Offers(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
     return false;
 }
 
-std::optional<QMargins> Extents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents) {
+// In the window's own pixels: the property is in the screen's.
+std::optional<QMarginsF> Extents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents,
+                                 qreal device_pixel_ratio) {
     Owned<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
                                nullptr),
@@ -60,12 +62,12 @@ std::optional<QMargins> Extents(xcb_connection_t* c, xcb_window_t window, xcb_at
     }
     // left, right, top, bottom
     const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    return QMarginsF(v[0], v[2], v[1], v[3]) / device_pixel_ratio;
 }
 
 }  // namespace
 
-std::optional<QMargins> AskFrameExtents(QWidget& window) {
+std::optional<QMarginsF> AskFrameExtents(QWidget& window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !window.isWindow()) {
         return std::nullopt;
@@ -96,7 +98,7 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
     // connection belong to Qt's own loop.
     const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
     for (;;) {
-        if (auto answer = Extents(c, id, extents)) {
+        if (auto answer = Extents(c, id, extents, window.devicePixelRatioF())) {
             return answer;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -106,8 +108,8 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
     }
 }
 
-std::optional<QMargins> PublishedFrameExtents(QWidget& window, const QByteArray& event_type,
-                                              void* message) {
+std::optional<QMarginsF> PublishedFrameExtents(QWidget& window, const QByteArray& event_type,
+                                               void* message) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection() || event_type != "xcb_generic_event_t") {
         return std::nullopt;
@@ -123,7 +125,7 @@ std::optional<QMargins> PublishedFrameExtents(QWidget& window, const QByteArray&
         change->window != xcb_window_t(window.winId())) {
         return std::nullopt;
     }
-    return Extents(c, change->window, extents);
+    return Extents(c, change->window, extents, window.devicePixelRatioF());
 }
 
 }  // namespace kelvoria
@@ -132,10 +134,10 @@ std::optional<QMargins> PublishedFrameExtents(QWidget& window, const QByteArray&
 
 namespace kelvoria {
 // Elsewhere the frame is known only once the window is shown.
-std::optional<QMargins> AskFrameExtents(QWidget&) {
+std::optional<QMarginsF> AskFrameExtents(QWidget&) {
     return std::nullopt;
 }
-std::optional<QMargins> PublishedFrameExtents(QWidget&, const QByteArray&, void*) {
+std::optional<QMarginsF> PublishedFrameExtents(QWidget&, const QByteArray&, void*) {
     return std::nullopt;
 }
 }  // namespace kelvoria

@@ -13,6 +13,7 @@
 
 #include "click_guard.h"
 #include "form1_layout.h"
+#include "key_guard.h"
 #include "pictures.h"
 #include "splash_layout.h"
 
@@ -28,8 +29,9 @@ QRect Place(int left, int top, int width, int height) {
 }
 }  // namespace
 
-SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
+SplashWindow::SplashWindow(SoundControl& player, std::function<void()> show_main, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      player_(player),
       show_main_(std::move(show_main)) {
     using namespace splash_layout;
     LoadPictures();
@@ -76,7 +78,6 @@ SplashWindow::SplashWindow(std::function<void()> show_main, QWidget* parent)
         child->setFocusPolicy(Qt::NoFocus);
     }
     move(screen()->geometry().center() - rect().center());
-    player_.HoldCommands();
 }
 
 QLabel* SplashWindow::Label(const char* name) const {
@@ -116,8 +117,8 @@ void SplashWindow::SizeToText(QLabel* label) {
 void SplashWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // At the first expose, once the window is on screen, the labels that size
-    // to their text are measured; the sound begins when that expose is painted.
-    if (QWindow* window = windowHandle(); window && (!sound_released_ || !to_size_.isEmpty())) {
+    // to their text are measured; Painted follows once that expose is painted.
+    if (QWindow* window = windowHandle(); window && (!painted_ || !to_size_.isEmpty())) {
         window->installEventFilter(this);
     }
     // It has no title bar to click: take the keyboard at once.
@@ -132,6 +133,10 @@ bool SplashWindow::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (!key->text().isEmpty()) {
+            // Held on, the key would repeat into the main window.
+            if (!dismissing_) {
+                KeyGuard::After(*key, this);
+            }
             Dismiss();
         }
         return true;
@@ -145,12 +150,10 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* e) {
         for (QLabel* label : std::exchange(to_size_, {})) {
             label->adjustSize();
         }
-        if (!sound_released_) {
-            sound_released_ = true;
-            // After this expose has been painted: loading the sound library
-            // must not compete with the first paint.
-            QMetaObject::invokeMethod(
-                this, [this] { player_.ReleaseCommands(); }, Qt::QueuedConnection);
+        if (!painted_) {
+            painted_ = true;
+            // Queued behind this expose, whose paint comes first.
+            QMetaObject::invokeMethod(this, &SplashWindow::Painted, Qt::QueuedConnection);
         }
     }
     // Frame1_Click: a click on the bare background only, not on a label or the logo.

@@ -17,11 +17,17 @@ class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     // show_main runs once, after the splash has closed, in the same handler.
-    explicit SplashWindow(std::function<void()> show_main, QWidget* parent = nullptr);
+    // player is the start-up sound's control, which outlives the splash.
+    SplashWindow(SoundControl& player, std::function<void()> show_main, QWidget* parent = nullptr);
 
     void Form_Load();
     QLabel* Label(const char* name) const;
     SoundControl& player() { return player_; }
+
+signals:
+    // Once, after the first expose has been painted: from then on, loading
+    // the sound library no longer competes with putting up the first window.
+    void Painted();
 
 protected:
     bool event(QEvent* event) override;
@@ -34,10 +40,10 @@ private:
     void SizeToText(QLabel* label);
 
     QWidget* frame_ = nullptr;
-    SoundControl player_;
+    SoundControl& player_;
     std::function<void()> show_main_;
     bool dismissing_ = false;
-    bool sound_released_ = false;
+    bool painted_ = false;
     QList<QLabel*> to_size_;  // children, measured at the first expose
 };
 

@@ -1,3 +1,4 @@
+#include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
@@ -5,6 +6,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <tuple>
 #include <vector>
 
 #include "circle.h"
@@ -34,6 +36,35 @@ public:
     bool open = false;
     std::vector<std::uint8_t> bytes;
 };
+
+// A key's events as a desktop sends them, in order, through Qt's whole
+// path (an access key is first offered to the focused control): "P660" is a
+// press stamped 660 ms after the first, "R700" a release; a trailing "r"
+// flags the event as a repeat. An access key clicks after a short press
+// animation, which merges presses that come within it, so each of its
+// presses is given that time, as a hand's repeats are.
+void SendKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods, const QString& events) {
+    const quint64 start = 5'000'000;  // any real stamp: 0 would mean none
+    QString text = QKeySequence(key).toString().toLower();
+    if (key == Qt::Key_Space) {
+        text = QStringLiteral(" ");
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        text = QStringLiteral("\r");
+    }
+    for (QString e : events.split(' ', Qt::SkipEmptyParts)) {
+        const bool repeat = e.endsWith('r');
+        if (repeat) {
+            e.chop(1);
+        }
+        const auto type = e[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle(), ulong(start + e.mid(1).toULongLong()), type, key, mods, text,
+            repeat);
+        if (mods & Qt::AltModifier && type == QEvent::KeyPress) {
+            QTest::qWait(150);
+        }
+    }
+}
 
 }  // namespace
 
@@ -127,6 +158,78 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
         QCOMPARE(window->CircleFor(Shape::Shape1)->Fill(), ColourOpen);
+    }
+
+    // A held key repeats: as presses alone (the X server's detectable
+    // auto-repeat), as pairs flagged as repeats, or as pairs that Qt could not
+    // flag because the machine was busy. However it comes, one press of the
+    // hand is one press of the button.
+    void aHeldKeyPressesOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<std::vector<std::uint8_t>>("bytes");
+        const std::vector<std::uint8_t> once{0x80}, twice{0x80, 0x81};
+        const QString held_presses = "P0 P660 P700 P740 R800";
+        const QString held_flagged = "P0 R660r P660r R700r P700r R800";
+        const QString held_unflagged = "P0 R660 P660 R700 P700 R740 P740 R800";
+        const QString double_press = "P0 R60 P120 R180";
+        const auto row = [](const char* name, const char* what) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, what)));
+        };
+        for (const auto& [name, key, mods] :
+             {std::tuple{"Space", Qt::Key_Space, int(Qt::NoModifier)},
+              std::tuple{"Return", Qt::Key_Return, int(Qt::NoModifier)},
+              std::tuple{"keypad Enter", Qt::Key_Enter, int(Qt::KeypadModifier)}}) {
+            *row(name, "one press") << int(key) << mods << QString("P0 R90") << once;
+            *row(name, "held, presses alone") << int(key) << mods << held_presses << once;
+            *row(name, "held, pairs flagged") << int(key) << mods << held_flagged << once;
+            *row(name, "held, pairs unflagged") << int(key) << mods << held_unflagged << once;
+            *row(name, "pressed twice quickly") << int(key) << mods << double_press << twice;
+            *row(name, "held, then pressed again")
+                << int(key) << mods << held_presses + " P900 R960" << twice;
+            *row(name, "held unflagged, then pressed again")
+                << int(key) << mods << held_unflagged + " P900 R960" << twice;
+        }
+        // An access key presses when it goes down.
+        const int alt = int(Qt::AltModifier);
+        *row("Alt+1", "held, presses alone") << int(Qt::Key_1) << alt << held_presses << once;
+        *row("Alt+1", "held, pairs unflagged") << int(Qt::Key_1) << alt << held_unflagged << once;
+        *row("Alt+1", "pressed twice quickly") << int(Qt::Key_1) << alt << double_press << twice;
+    }
+    void aHeldKeyPressesOnce() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, events);
+        QFETCH(std::vector<std::uint8_t>, bytes);
+        QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
+        SendKeys(window.get(), Qt::Key(key), Qt::KeyboardModifiers(mods), events);
+        // An access key's click comes after its press animation.
+        QTest::qWait(mods & Qt::AltModifier ? 300 : 0);
+        QCOMPARE(port->bytes, bytes);
+    }
+
+    // The release of a key held when another window took the keyboard goes
+    // there: the next press here is a press.
+    void aKeyLetGoElsewhereLeavesTheNextPressWhole() {
+        SendKeys(window.get(), Qt::Key_Space, Qt::NoModifier, "P0 P660");
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(window.get());
+        QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
+        SendKeys(window.get(), Qt::Key_Space, Qt::NoModifier, "P5000 R5060");
+        QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
+    }
+
+    // The exposure list keeps its own keys: arrows choose, Return presses nothing.
+    void returnOnTheExposureListPressesNothing() {
+        window->ExposureList()->setFocus();
+        window->ExposureList()->setCurrentRow(0);
+        QTest::keyClick(window->ExposureList(), Qt::Key_Down);
+        SendKeys(window.get(), Qt::Key_Return, Qt::NoModifier, "P0 R90");
+        QCOMPARE(window->ExposureText(), std::string("2.5"));
+        QVERIFY(port->bytes.empty());
     }
 
     // What is on screen, not just the fill asked for: the pixel at each

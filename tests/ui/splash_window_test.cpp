@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "fonts.h"
 #include "form1_layout.h"
@@ -24,12 +26,21 @@ QString Q(std::string_view s) {
 
 // A point of the black background that no label or the logo covers.
 constexpr QPoint kBareBackground(20, 270);
+
+// A key event stamped as the desktop stamps it; 0 would mean no stamp.
+void SendKey(QWidget* to, QEvent::Type type, Qt::Key key, quint64 at, bool repeat = false) {
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("a");
+    QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+    event.setTimestamp(at);
+    QApplication::sendEvent(to, &event);
+}
 }  // namespace
 
 class SplashWindowTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir drive_c;  // empty: there is no sound file here
+    std::unique_ptr<SoundControl> sound;
     QPointer<SplashWindow> splash;
     int main_shown = 0;
 
@@ -44,16 +55,24 @@ private slots:
         QApplication::setApplicationName("Kelvoria Shutter Display");
         QApplication::setApplicationVersion("1.0.0.0");
         main_shown = 0;
-        splash = new SplashWindow([this] {
+        // As the program does: the sound held until the splash is painted.
+        sound = std::make_unique<SoundControl>();
+        sound->HoldCommands();
+        splash = new SplashWindow(*sound, [this] {
             QVERIFY2(splash && !splash->isVisible(), "the main window came before the splash went");
             ++main_shown;
         });
+        connect(splash.data(), &SplashWindow::Painted, this, [this] { sound->ReleaseCommands(); });
         splash->Form_Load();
         splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
         QApplication::setActiveWindow(splash.data());
     }
-    void cleanup() { delete splash.data(); }
+    void cleanup() {
+        delete splash.data();
+        QVERIFY(sound->Finish());
+        sound.reset();
+    }
 
     void everyLabelAtItsPlace() {
         using layout::Px;
@@ -167,8 +186,8 @@ private slots:
 
     // The main window appears under a double-click's second half: presses and
     // releases stamped within the double-click interval of the dismissing
-    // click are swallowed, later ones and keys are not; a key dismissal
-    // guards nothing.
+    // click are swallowed, later ones and keys are not, even stamped within
+    // the interval; a key dismissal guards no click.
     void theRestOfADismissingDoubleClickPressesNothing_data() {
         QTest::addColumn<bool>("by_click");
         QTest::addColumn<int>("after_ms");
@@ -201,21 +220,63 @@ private slots:
         if (by_click) {
             send(Frame(), QEvent::MouseButtonPress, bare, dismissed_at);
         } else {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-            QApplication::sendEvent(splash.data(), &key);
+            SendKey(splash.data(), QEvent::KeyPress, Qt::Key_A, dismissed_at);
+            SendKey(&button, QEvent::KeyRelease, Qt::Key_A, dismissed_at + 60);
         }
         QCOMPARE(main_shown, 1);
         const QPointF centre = QRectF(button.rect()).center();
         send(&button, QEvent::MouseButtonPress, centre, dismissed_at + quint64(after_ms));
         send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + quint64(after_ms) + 20);
         QCOMPARE(clicks, pressed ? 1 : 0);
-        // Keys always pass.
-        QTest::keyClick(&button, Qt::Key_Space);
+        // Keys always pass, however soon.
+        SendKey(&button, QEvent::KeyPress, Qt::Key_Space, dismissed_at + quint64(after_ms) + 40);
+        SendKey(&button, QEvent::KeyRelease, Qt::Key_Space, dismissed_at + quint64(after_ms) + 90);
         QCOMPARE(clicks, pressed ? 2 : 1);
         // And a click well after the interval always works.
         send(&button, QEvent::MouseButtonPress, centre, dismissed_at + 5000);
         send(&button, QEvent::MouseButtonRelease, centre, dismissed_at + 5020);
         QCOMPARE(clicks, pressed ? 3 : 2);
+    }
+
+    // A key that dismissed the splash and is still held repeats into the
+    // main window, which has the keyboard by then: the repeats press nothing,
+    // however they come; the key pressed anew, or any other key, presses.
+    void aHeldDismissingKeyPressesNothing_data() {
+        QTest::addColumn<int>("dismissing");
+        QTest::addColumn<QString>("space");  // Space's events on the button after the dismissal
+        QTest::addColumn<int>("clicks");
+        const int space = Qt::Key_Space;
+        QTest::newRow("held, presses alone") << space << "P660 P700 P740 R800" << 0;
+        QTest::newRow("held, pairs flagged") << space << "R660r P660r R700r P700r R800" << 0;
+        QTest::newRow("held, pairs unflagged") << space << "R660 P660 R700 P700 R800" << 0;
+        QTest::newRow("held, then pressed again") << space << "P660 P700 R800 P900 R960" << 1;
+        QTest::newRow("let go, pressed again soon") << space << "R80 P150 R220" << 1;
+        QTest::newRow("another key held, Space soon") << int(Qt::Key_A) << "P150 R220" << 1;
+    }
+    void aHeldDismissingKeyPressesNothing() {
+        QFETCH(int, dismissing);
+        QFETCH(QString, space);
+        QFETCH(int, clicks);
+        QPushButton button("SHUTTER1");
+        int clicked = 0;
+        connect(&button, &QPushButton::clicked, [&] { ++clicked; });
+        const quint64 dismissed_at = 2'000'000;
+        SendKey(splash.data(), QEvent::KeyPress, Qt::Key(dismissing), dismissed_at);
+        QCOMPARE(main_shown, 1);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        for (QString e : space.split(' ')) {
+            const bool repeat = e.endsWith('r');
+            if (repeat) {
+                e.chop(1);
+            }
+            SendKey(&button, e[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space,
+                    dismissed_at + e.mid(1).toULongLong(), repeat);
+        }
+        QCOMPARE(clicked, clicks);
+        if (dismissing != Qt::Key_Space) {
+            SendKey(&button, QEvent::KeyRelease, Qt::Key(dismissing), dismissed_at + 1000);
+        }
     }
 
     void closingItAnyOtherWayEndsTheProgram() {
@@ -227,32 +288,53 @@ private slots:
 
     void aMissingSoundFileIsSilent() {
         // init() already ran "Open" and "Play" on a file that is not there.
-        QVERIFY(!splash->player().IsPlaying());
-        splash->player().Command("Stop");
+        QVERIFY(!sound->IsPlaying());
+        sound->Command("Stop");
         QVERIFY(splash->isVisible());
     }
 
     void theSoundStartsOnlyOnceTheSplashIsPainted() {
-        // Loading the sound library must not compete with the first paint.
-        delete splash.data();
-        QTRY_COMPARE(SoundControl::RunningThreads(), 0);
+        // Loading the sound library must not compete with the first paint:
+        // the splash tells it is painted only after its first paint, and the
+        // held commands start the sound thread only then.
+        SoundControl held;
+        held.HoldCommands();
+        SplashWindow fresh(held, [] {});
+        QSignalSpy painted(&fresh, &SplashWindow::Painted);
+        connect(&fresh, &SplashWindow::Painted, this, [&held] { held.ReleaseCommands(); });
         struct FirstPaint : QObject {
-            int sound_threads = -1;
+            QSignalSpy* painted = nullptr;
+            SoundControl* sound = nullptr;
+            int seen = 0;
+            qsizetype painted_before = -1;
+            bool thread_before = true;
             bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint && sound_threads < 0) {
-                    sound_threads = SoundControl::RunningThreads();
+                if (e->type() == QEvent::Paint && seen++ == 0) {
+                    painted_before = painted->count();
+                    thread_before = sound->ThreadRunning();
                 }
                 return false;
             }
         } first_paint;
-        SplashWindow fresh([] {});
+        first_paint.painted = &painted;
+        first_paint.sound = &held;
         fresh.findChild<QWidget*>("Frame1")->installEventFilter(&first_paint);
         fresh.Form_Load();
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-        QTRY_VERIFY(first_paint.sound_threads >= 0);
-        QCOMPARE(first_paint.sound_threads, 0);
-        QTRY_COMPARE(SoundControl::RunningThreads(), 1);
+        QTRY_VERIFY(first_paint.seen > 0);
+        QCOMPARE(first_paint.painted_before, 0);
+        QVERIFY(!first_paint.thread_before);
+        QTRY_COMPARE(painted.count(), 1);
+        QVERIFY(held.ThreadRunning());
+        // Shown again, it does not tell again.
+        fresh.hide();
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QTest::qWait(50);
+        QCOMPARE(painted.count(), 1);
+        QVERIFY(held.Finish());
+        QVERIFY(!held.ThreadRunning());
     }
 
     void theSoundPathKeepsItsFoldersUnderTheRootForC_data() {

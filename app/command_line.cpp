@@ -1,0 +1,66 @@
+#include "command_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace kelvoria {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: kelvoria-shutter-display [--help | --version]\n"
+    "Control panel for a bank of six optical shutters on serial port 1.\n"
+    "\n"
+    "  -h, --help   print this help and end\n"
+    "  --version    print the version and end\n"
+    "\n"
+    "Qt's own options, such as -platform NAME, are accepted.\n"
+    "\n"
+    "Environment:\n"
+    "  KELVORIA_PORT1    the device for serial port 1 (default /dev/ttyS0)\n"
+    "  KELVORIA_DRIVE_C  the folder that stands for C:, where the start-up sound\n"
+    "                    is looked for (default: the home folder)\n"
+    "\n"
+    "See kelvoria-shutter-display(1).\n";
+
+// The version as the splash and the package give it: major.minor.revision.
+std::string Version() {
+    const std::string full = KELVORIA_VERSION;
+    int dots = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        if (full[i] == '.' && ++dots == 3) {
+            return full.substr(0, i);
+        }
+    }
+    return full;
+}
+
+int Print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("kelvoria-shutter-display: standard output");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) {
+            break;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            return Print("kelvoria-shutter-display (" KELVORIA_APP_NAME ") " + Version() + "\n");
+        }
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            return Print(kHelp);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace kelvoria

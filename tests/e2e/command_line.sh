@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# --version, --help and -h print to standard output and end with status 0,
+# without a window, a sound or the port, with and without a display. Qt's own
+# options still reach Qt.
+source "$(dirname "$0")/lib.sh"
+
+# Runs the panel with the given arguments, bounded; OUT and ERR hold what it
+# printed, STATUS its status.
+run_panel() {
+  STATUS=0
+  timeout 10 "$PANEL" "$@" >"$WORK/out" 2>"$WORK/err" || STATUS=$?
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+}
+
+# Checks each answered argument in the present environment ($1 names it).
+check_answers() {
+  local where=$1 args expect
+  while IFS='|' read -r args expect; do
+    # shellcheck disable=SC2086
+    run_panel $args
+    [ "$STATUS" -eq 0 ] || fail "$where: '$args' ended with status $STATUS: $ERR"
+    [ -z "$ERR" ] || fail "$where: '$args' wrote to standard error: $ERR"
+    grep -q -E "$expect" <<<"$OUT" || fail "$where: '$args' printed '$OUT', expected /$expect/"
+  done <<'CASES'
+--version|^kelvoria-shutter-display \(Kelvoria Shutter Display\) 1\.0\.0$
+--help|^Usage: kelvoria-shutter-display
+-h|^Usage: kelvoria-shutter-display
+-platform offscreen --version|^kelvoria-shutter-display .* 1\.0\.0$
+CASES
+  echo "$where: answered"
+}
+
+(
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  check_answers "no display"
+)
+
+e2e_start_display
+e2e_start_sim
+check_answers "on a display"
+# Nothing opened the port or showed a window.
+[ "$(line_size)" -eq 0 ] || fail "the line carries '$(line_bytes)'"
+[ ! -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "a lock file was made for $KELVORIA_PORT1"
+[ -z "$(xdotool search --onlyvisible --name . 2>/dev/null)" ] ||
+  fail "a window was shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
+
+# Any other argument is left to Qt: the panel starts as before.
+"$PANEL" -platform xcb >"$WORK/panel.out" 2>"$WORK/panel.err" &
+PANEL_PID=$!
+find_window --pid "$PANEL_PID" >/dev/null || fail "-platform xcb: no splash window: $(cat "$WORK/panel.err")"
+kill -TERM "$PANEL_PID"
+expect_exit 0
+echo "PASS"

@@ -1,48 +1,159 @@
 #include "ending.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <QString>
-#include <QStringList>
-#include <atomic>
+#include <QMetaObject>
+#include <QThread>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <utility>
 
-#include "failure.h"
 #include "panel.h"
 #include "qt_host.h"
+#include "voice.h"
 
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-#include <cerrno>
-#endif
+namespace kelvoria {
 
-namespace kelvoria::ending {
+std::atomic<Ending*> Ending::instance_{nullptr};
 
 namespace {
-
-Panel* g_panel = nullptr;
-std::atomic<bool> g_display_gone{false};
-std::atomic<bool> g_starting{true};
-QtMessageHandler g_previous = nullptr;
-// Qt's own lines while the application object is made, printed after the
-// program's sentence should start-up fail, or as they are once it succeeds.
-QStringList* g_held = nullptr;
 
 void Print(const QString& line) {
     std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);
 }
 
-void PrintFailure(const PanelFailure& failure) {
-    Print(QStringLiteral("Kelvoria Shutter Display: ") + QString::fromStdString(failure.message()));
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
-// Qt's lines about the failed start, without its advice to reinstall: the
-// installation is not what is wrong when there is no display.
-void PrintDetails(const QString& fatal) {
-    QStringList lines = g_held ? *g_held : QStringList();
+// Qt's own words for a lost connection, in case the connection itself
+// cannot be asked (a platform without a probe).
+bool SaysConnectionBroke(const QString& message) {
+    return message.startsWith(QLatin1String("The X11 connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection"));
+}
+
+}  // namespace
+
+Ending::Ending() {
+    instance_ = this;
+    previous_ = qInstallMessageHandler(&Ending::OnMessage);
+    std::atexit(&Ending::OnExit);
+}
+
+Ending::~Ending() {
+    qInstallMessageHandler(previous_);
+    instance_ = nullptr;
+}
+
+void Ending::Started() {
+    QStringList held;
+    {
+        const std::lock_guard lock(mutex_);
+        starting_ = false;
+        held = std::exchange(held_, {});
+        probe_ = display_connection::OfApplication();
+    }
+    for (const QString& line : held) {
+        Print(line);
+    }
+}
+
+void Ending::Attach(Panel& panel) {
+    panel_ = &panel;
+}
+
+void Ending::Detach() {
+    panel_ = nullptr;
+}
+
+void Ending::LoopReturned() {
+    {
+        const std::lock_guard lock(mutex_);
+        probe_ = nullptr;  // the connection goes with the application object
+    }
+    if (Panel* panel = panel_; panel && !ending_.exchange(true)) {
+        panel->EndRequested();
+    }
+}
+
+bool Ending::BoxesAllowed() {
+    const Ending* ending = instance_;
+    return !ending || ending->boxes_allowed_;
+}
+
+void Ending::OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (Ending* ending = instance_) {
+        ending->Heard(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+// Qt calls exit() itself when it loses the X server, after its message; any
+// other exit() with the panel up is as unexpected.
+void Ending::OnExit() {
+    Ending* ending = instance_;
+    if (!ending || !ending->panel_ || ending->ending_) {
+        return;
+    }
+    std::optional<PanelFailure> why = ending->Ended(QtWarningMsg, QString());
+    ending->EndWith(why ? *why
+                        : PanelFailure(FailureCode::Internal,
+                                       "a library ended the program without saying why"));
+}
+
+void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    {
+        std::unique_lock lock(mutex_);
+        if (starting_) {
+            if (type == QtFatalMsg) {
+                lock.unlock();
+                StartFailed(message);
+            }
+            held_.append(qFormatLogMessage(type, context, message));
+            return;
+        }
+    }
+    if (const std::optional<PanelFailure> why = Ended(type, message)) {
+        EndWith(*why);
+    }
+    previous_(type, context, message);
+}
+
+std::optional<PanelFailure> Ending::Ended(QtMsgType type, const QString& message) {
+    std::optional<std::string> broken;
+    {
+        const std::lock_guard lock(mutex_);
+        if (probe_) {
+            broken = probe_();
+        }
+    }
+    if (broken || SaysConnectionBroke(message)) {
+        return PanelFailure(FailureCode::DisplayLost,
+                            message.isEmpty() ? broken.value_or("") : message.toStdString());
+    }
+    if (type == QtFatalMsg) {
+        return PanelFailure(FailureCode::Internal, message.toStdString());
+    }
+    return std::nullopt;
+}
+
+void Ending::StartFailed(const QString& fatal) {
+    // Qt gives up on every platform it has: no display to show on. The
+    // program's sentence first, then what Qt said about it, without its
+    // advice to reinstall: the installation is not what is wrong.
+    Say(PanelFailure(FailureCode::NoDisplay,
+                     "start the panel on a desktop, or under a virtual display: "
+                     "xvfb-run -a kelvoria-shutter-display")
+            .message());
+    QStringList lines;
+    {
+        const std::lock_guard lock(mutex_);
+        lines = std::exchange(held_, {});
+    }
     lines << fatal;
     for (QString line : lines) {
         line.remove(QStringLiteral(" Reinstalling the application may fix this problem."));
@@ -51,117 +162,39 @@ void PrintDetails(const QString& fatal) {
             Print(line);
         }
     }
-}
-
-[[noreturn]] void DisplayLost(const QString& message) {
-    if (g_display_gone.exchange(true)) {
-        QtLifecycle().EndProgram(1);  // lost again while ending: already said
-    }
-    const PanelFailure failure(FailureCode::DisplayLost, message.toStdString());
-    if (g_panel) {
-        g_panel->Fail(failure);
-    }
-    PrintFailure(failure);
     QtLifecycle().EndProgram(1);
 }
 
-void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    // The X connection's failure: Qt says so, then calls exit(1) without
-    // anything of the panel running again. Qt reports it on the UI thread,
-    // from its event dispatcher or its Xlib I/O error handler.
-    if (message.startsWith(QStringLiteral("The X11 connection broke"))) {
-        DisplayLost(message);
-    }
-    if (g_starting && type == QtFatalMsg) {
-        // Qt gives up on every platform it has: no display to show on. The
-        // program's sentence first, then what Qt said.
-        PrintFailure(PanelFailure(FailureCode::NoDisplay,
-                                  "start the panel on a desktop, or under a virtual display: "
-                                  "xvfb-run -a kelvoria-shutter-display"));
-        PrintDetails(message);
-        QtLifecycle().EndProgram(1);
-    }
-    if (g_starting && g_held) {
-        g_held->append(qFormatLogMessage(type, context, message));
+void Ending::EndWith(const PanelFailure& failure) {
+    boxes_allowed_ = false;
+    if (OnMainThread()) {
+        EndHere(failure);
         return;
     }
-    g_previous(type, context, message);
-}
-
-#ifndef Q_OS_WIN
-int g_pipe[2] = {-1, -1};
-
-extern "C" void OnSignal(int signal) {
-    const int saved = errno;
-    const char number = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t ignored = ::write(g_pipe[1], &number, 1);
-    errno = saved;
-}
-
-void CatchSignals() {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return;  // no pipe: the signals keep their default action
+    // Found on a thread of Qt's, which ends the process as soon as this
+    // returns: the port belongs to the main thread, which closes it at its
+    // next event or yield and ends the process there.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        Say(failure.message());
+        return;  // the panel and its port are gone with the application object
     }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
+    QMetaObject::invokeMethod(
+        app, [this, failure] { EndHere(failure); }, Qt::QueuedConnection);
+    std::this_thread::sleep_for(kMainThreadBound);
+    Say(failure.message() + "; the port may be left open: the panel did not answer within " +
+        std::to_string(kMainThreadBound.count()) + " s");
+}
+
+void Ending::EndHere(const PanelFailure& failure) {
+    if (ending_.exchange(true)) {
+        return;  // the ending under way goes on
     }
-    // A closed terminal or pipe on standard error must not kill the panel
-    // before it has closed the port: the write fails instead.
-    ::signal(SIGPIPE, SIG_IGN);
-}
-
-void OnSignalPipe() {
-    char drained[16];
-    while (::read(g_pipe[0], drained, sizeof drained) > 0) {
+    if (Panel* panel = panel_) {
+        panel->Fail(failure);
     }
-    if (g_panel) {
-        g_panel->EndRequested();
-        QtLifecycle().EndProgram(0);
-    }
-    // Before the main window nothing is open and no handler is nested: the
-    // event loop returns, and the program's start ends the sound's thread.
-    QCoreApplication::exit(0);
-}
-#endif
-
-}  // namespace
-
-void Install() {
-    g_held = new QStringList;
-    g_previous = qInstallMessageHandler(OnMessage);
-#ifndef Q_OS_WIN
-    CatchSignals();
-#endif
+    Say(failure.message());
+    QtLifecycle().EndProgram(1);
 }
 
-void StartWatching() {
-    g_starting = false;
-    if (g_held) {
-        for (const QString& line : *g_held) {
-            Print(line);
-        }
-        delete g_held;
-        g_held = nullptr;
-    }
-#ifndef Q_OS_WIN
-    if (g_pipe[0] >= 0) {
-        auto* notifier =
-            new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, &OnSignalPipe);
-    }
-#endif
-}
-
-void SetPanel(Panel* panel) {
-    g_panel = panel;
-}
-
-bool DisplayGone() {
-    return g_display_gone;
-}
-
-}  // namespace kelvoria::ending
+}  // namespace kelvoria

@@ -1,30 +1,90 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+#include "display_connection.h"
+#include "failure.h"
+
 namespace kelvoria {
 
 class Panel;
 
-// The ways the program is ended from outside the panel's own handlers, each
-// turned into the panel's one ending so the port is always closed:
-// - SIGTERM, SIGINT and SIGHUP end it as END PROGRAM does (status 0). The
-//   handler only writes to a pipe; the pipe is read in the event loop or a
-//   routine's yield, never inside a wait. Before the main window exists there
-//   is nothing to close: the event loop returns and the program ends as
-//   when the splash is closed, its sound thread finished first.
-// - No display at start-up, and the display lost while running, end it with a
-//   numbered error on standard error and status 1.
-namespace ending {
+// The one owner of the endings that come from Qt rather than from the panel's
+// own handlers or from the system's requests (SignalWatch):
+// - No display at start-up: the program's numbered sentence first, then what
+//   Qt said, without its advice to reinstall; status 1. Qt's lines while the
+//   application object is made are held for this, and printed as they are
+//   once it succeeds.
+// - After start-up, whatever Qt does to end the process runs the panel's
+//   close sequence first, exactly once, on the main thread, and ends with
+//   status 1 and no box: the display lost (Error 3002), whether the X11 or
+//   the Wayland connection broke, found by asking the connection whenever Qt
+//   says anything and again if Qt calls exit(); or a fatal message from Qt
+//   (Error 9000).
+// - The event loop returning while the main window is up ends the program as
+//   END PROGRAM does.
+// Made first thing in main, before the application object; one per program.
+class Ending {
+public:
+    // How long a thread of Qt's that found the display lost holds off Qt's
+    // own end of the process while the main thread closes the port (its
+    // close drains for at most 2 s). Past it, Qt ends the process as it would.
+    static constexpr std::chrono::seconds kMainThreadBound{5};
 
-// First thing in main, before the application object: signals are caught
-// and Qt's messages watched from the very start.
-void Install();
-// Once the application object exists: signals caught so far and from now on
-// are acted on where events are handled.
-void StartWatching();
-// The panel that ends the program from now on.
-void SetPanel(Panel* panel);
-// True once the display is gone: no window or box can be shown any more.
-bool DisplayGone();
+    Ending();
+    ~Ending();
+    Ending(const Ending&) = delete;
+    Ending& operator=(const Ending&) = delete;
 
-}  // namespace ending
+    // Once the application object exists: the held lines are printed and the
+    // display's connection is watched.
+    void Started();
+    // The panel that the endings close from now on, until Detach, which its
+    // owner calls before the panel goes.
+    void Attach(Panel& panel);
+    void Detach();
+    // The event loop has returned. With a panel attached the program ends as
+    // END PROGRAM does; otherwise this returns and Qt is no longer watched.
+    void LoopReturned();
+
+    // False once no box can be shown: the display is gone or Qt has failed.
+    static bool BoxesAllowed();
+
+private:
+    static void OnMessage(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message);
+    static void OnExit();
+
+    void Heard(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    [[noreturn]] void StartFailed(const QString& fatal);
+    // Why Qt is about to end the process, if it is: the display lost or a
+    // fatal message.
+    std::optional<PanelFailure> Ended(QtMsgType type, const QString& message);
+    // From any thread: the close sequence on the main thread, then the end.
+    // Returns only when another ending is already under way, or when the
+    // main thread did not take it within kMainThreadBound.
+    void EndWith(const PanelFailure& failure);
+    // On the main thread, once.
+    void EndHere(const PanelFailure& failure);
+
+    static std::atomic<Ending*> instance_;
+
+    QtMessageHandler previous_ = nullptr;
+    // Guards what follows: Qt's messages come from any of its threads.
+    std::mutex mutex_;
+    bool starting_ = true;
+    QStringList held_;
+    display_connection::Probe probe_;
+
+    std::atomic<Panel*> panel_{nullptr};  // set and used on the main thread
+    std::atomic<bool> ending_{false};
+    std::atomic<bool> boxes_allowed_{true};
+};
+
 }  // namespace kelvoria

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "command_line.h"
 #include "ending.h"
@@ -10,8 +11,10 @@
 #include "panel.h"
 #include "qt_host.h"
 #include "serial_link.h"
+#include "signal_watch.h"
 #include "sound_control.h"
 #include "splash_window.h"
+#include "voice.h"
 
 namespace {
 
@@ -22,8 +25,10 @@ struct MainPanel {
     kelvoria::QtLifecycle lifecycle;
     kelvoria::Form1Window window;
     kelvoria::Panel panel{window, port, pump, lifecycle};
+    kelvoria::Ending& ending;
 
-    MainPanel() {
+    explicit MainPanel(kelvoria::Ending& ending_owner) : ending(ending_owner) {
+        ending.Attach(panel);
         // Every entry is guarded: a failure in a handler is shown once and
         // ends the program with the port closed.
         QObject::connect(&window, &kelvoria::Form1Window::Activated, &window,
@@ -31,6 +36,7 @@ struct MainPanel {
         QObject::connect(&window, &kelvoria::Form1Window::CloseRequested, &window,
                          [this] { panel.Terminate(); });
     }
+    ~MainPanel() { ending.Detach(); }
 };
 
 }  // namespace
@@ -39,9 +45,13 @@ int main(int argc, char* argv[]) {
     if (const auto status = kelvoria::AnswerCommandLine(argc, argv)) {
         return *status;
     }
-    kelvoria::ending::Install();
+    // Before the application object: nothing that ends the program is missed
+    // while Qt starts.
+    kelvoria::Ending ending;
+    kelvoria::SignalWatch watch;
     QApplication app(argc, argv);
-    kelvoria::ending::StartWatching();
+    ending.Started();
+    watch.Start();
     QApplication::setApplicationName(QStringLiteral(KELVORIA_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(KELVORIA_VERSION));
     // Lets the desktop match the windows with the menu entry and its icon.
@@ -50,10 +60,17 @@ int main(int argc, char* argv[]) {
     kelvoria::RegisterFontSubstitutes();
 
     std::unique_ptr<MainPanel> main_panel;
-    const auto show_main = [&main_panel] {
+    QObject::connect(&watch, &kelvoria::SignalWatch::EndRequested, &app, [&main_panel] {
+        if (main_panel) {
+            main_panel->panel.EndRequested();
+        }
+        // Before the main window nothing is open and no handler is nested: the
+        // event loop returns, and the sound's thread is finished below.
+        QCoreApplication::exit(0);
+    });
+    const auto show_main = [&main_panel, &ending] {
         if (!main_panel) {
-            main_panel = std::make_unique<MainPanel>();
-            kelvoria::ending::SetPanel(&main_panel->panel);
+            main_panel = std::make_unique<MainPanel>(ending);
             main_panel->window.AskFrame();
             main_panel->panel.Load();
         }
@@ -69,12 +86,12 @@ int main(int argc, char* argv[]) {
     splash->Form_Load();
     splash->show();
     const int status = app.exec();
+    ending.LoopReturned();
     if (!sound.Finish()) {
         // The player has broken its own bounds: end without its thread.
-        std::fprintf(stderr,
-                     "Kelvoria Shutter Display: the sound did not stop within %lld ms; ending "
-                     "without it\n",
-                     static_cast<long long>(kelvoria::SoundControl::kFinishBound.count()));
+        kelvoria::Say("the sound did not stop within " +
+                      std::to_string(kelvoria::SoundControl::kFinishBound.count()) +
+                      " ms; ending without it");
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(status);

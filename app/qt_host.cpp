@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "ending.h"
 #include "failure.h"
+#include "voice.h"
 
 namespace kelvoria {
 
@@ -16,14 +18,19 @@ void QtEventPump::PumpEvents() {
 
 void QtLifecycle::ReportFailure(const PanelFailure& failure) {
     const std::string text = failure.message();
-    std::fprintf(stderr, "Kelvoria Shutter Display: %s\n", text.c_str());
-    std::fflush(stderr);
-    if (ending::DisplayGone()) {
-        return;  // nowhere to show a box
+    Say(text);
+    if (!Ending::BoxesAllowed()) {
+        return;  // the display is gone, or Qt has failed: nowhere to show a box
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvoria Shutter Display"),
+    const std::string_view title = ProgramName();
+    QMessageBox box(QMessageBox::Critical,
+                    QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.exec();
+}
+
+void QtLifecycle::ReportAside(const PanelFailure& failure) {
+    Say(failure.message());
 }
 
 void QtLifecycle::EndProgram(int status) {

@@ -10,10 +10,12 @@ public:
     void PumpEvents() override;
 };
 
-// Failures go to a message box and standard error; the end is immediate.
+// Failures go to one message box and standard error, further ones met
+// meanwhile to standard error only; the end is immediate.
 class QtLifecycle : public Lifecycle {
 public:
     void ReportFailure(const PanelFailure& failure) override;
+    void ReportAside(const PanelFailure& failure) override;
     [[noreturn]] void EndProgram(int status) override;
 };
 

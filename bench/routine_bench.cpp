@@ -41,6 +41,7 @@ public:
     void ReportFailure(const PanelFailure& f) override {
         std::fprintf(stderr, "%s\n", f.message().c_str());
     }
+    void ReportAside(const PanelFailure& f) override { ReportFailure(f); }
     [[noreturn]] void EndProgram(int status) override { std::exit(status); }
 
     Panel* panel = nullptr;

@@ -53,7 +53,12 @@ public:
 class Lifecycle {
 public:
     virtual ~Lifecycle() = default;
+    // Shown to the operator: the one box, and standard error.
     virtual void ReportFailure(const PanelFailure& failure) = 0;
+    // A further failure met while one is being reported (the port's close
+    // failing after a write did): said on standard error only, never a
+    // second box.
+    virtual void ReportAside(const PanelFailure& failure) = 0;
     // Ends the program from wherever it is called: nothing of the panel runs afterwards.
     [[noreturn]] virtual void EndProgram(int status) = 0;
 };

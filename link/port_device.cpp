@@ -282,11 +282,17 @@ PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path
                                              .arg(library_error))));
 }
 
-PanelFailure DescribeMissing(const QString& shown, int error) {
+PanelFailure DescribeMissing(const QString& shown, int error, DeviceChoice choice) {
     const QString why = QString::fromLocal8Bit(std::strerror(error));
     switch (error) {
         case ENOENT:
         case ENOTDIR:
+            if (choice == DeviceChoice::Default) {
+                return PanelFailure(FailureCode::PortMissing,
+                                    Text(Name(shown, why + ": name the controller's serial line in "
+                                                           "KELVORIA_PORT1, for instance "
+                                                           "KELVORIA_PORT1=/dev/ttyUSB0")));
+            }
             return PanelFailure(FailureCode::PortMissing, Text(Name(shown, why)));
         case ENAMETOOLONG:
             return PanelFailure(FailureCode::PortPathTooLong, Text(Name(shown, why)));

@@ -59,7 +59,12 @@ std::optional<LockHolder> ReadLock(const QString& lock_path);
 PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path,
                              const QString& library_error);
 
-// The failure for a path that stat() refused with errno `error`.
-PanelFailure DescribeMissing(const QString& shown, int error);
+// Whether the device is port 1's default or one the user named.
+enum class DeviceChoice { Default, Named };
+
+// The failure for a path that stat() refused with errno `error`. A missing
+// default device says how to name the one the controller is on.
+PanelFailure DescribeMissing(const QString& shown, int error,
+                             DeviceChoice choice = DeviceChoice::Named);
 
 }  // namespace kelvoria::port_device

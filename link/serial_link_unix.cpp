@@ -42,10 +42,11 @@ namespace {
 
 // Refuses anything that is not a serial line before touching it, so a
 // regular file, a folder or a terminal given by mistake is never written to.
-struct stat CheckIsLine(const QString& device, const QByteArray& path) {
+struct stat CheckIsLine(const QString& device, const QByteArray& path,
+                        port_device::DeviceChoice choice) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) {
-        throw port_device::DescribeMissing(device, errno);
+        throw port_device::DescribeMissing(device, errno, choice);
     }
     if (!S_ISCHR(info.st_mode)) {
         Fail(FailureCode::NotASerialLine, device, "not a character device");
@@ -120,7 +121,10 @@ void SerialLink::Open() {
     const QByteArray given = DeviceFor(comm_port_);
     device_ = QFile::decodeName(given);
     const QByteArray path = port_device::SystemPath(given);
-    const struct stat checked = CheckIsLine(device_, path);
+    const auto choice = given == detail::DefaultDevice(comm_port_)
+                            ? port_device::DeviceChoice::Default
+                            : port_device::DeviceChoice::Named;
+    const struct stat checked = CheckIsLine(device_, path, choice);
     const QByteArray real = OwnName(device_, path);
     // Where the serial library will put the lock file, judged before it does.
     const QString lock = port_device::LockFilePath(QFile::decodeName(real));

@@ -56,12 +56,16 @@ void Panel::Fail(const PanelFailure& failure) {
     failed_ = true;
     // The port is let go before the box, so it is free for the next user
     // however long the box stays up and whatever ends the program meanwhile.
-    // A failure while closing is not shown on top of the one being reported.
+    // A failure while closing is not shown on top of the one being reported:
+    // it is said on standard error beside it.
     try {
         if (port_.PortOpen()) {
             port_.SetPortOpen(false);
         }
-    } catch (const std::exception&) {
+    } catch (const PanelFailure& closing) {
+        lifecycle_.ReportAside(closing);
+    } catch (const std::exception& unexpected) {
+        lifecycle_.ReportAside(PanelFailure(FailureCode::Internal, unexpected.what()));
     }
     if (first) {
         lifecycle_.ReportFailure(failure);

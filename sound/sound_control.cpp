@@ -7,10 +7,12 @@
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "sound_file.h"
 #include "sound_player.h"
+#include "voice.h"
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -42,9 +44,8 @@ std::unique_ptr<SoundPlayer> LoadPlayer() {
             return std::unique_ptr<SoundPlayer>(create());
         }
     }
-    std::fprintf(stderr,
-                 "Kelvoria Shutter Display: the sound module %s is missing; the splash is silent\n",
-                 KELVORIA_SOUND_MODULE);
+    Say(std::string("the sound module ") + KELVORIA_SOUND_MODULE +
+        " is missing; the splash is silent");
     return nullptr;
 }
 
@@ -62,11 +63,8 @@ public:
             case SoundFile::Status::Open:
                 break;
             case SoundFile::Status::TooLarge:
-                std::fprintf(stderr,
-                             "Kelvoria Shutter Display: the start-up sound %s is larger than %lld "
-                             "MiB and is "
-                             "not played\n",
-                             qPrintable(path), static_cast<long long>(kSoundFileLimit >> 20));
+                Say("the start-up sound " + path.toStdString() + " is larger than " +
+                    std::to_string(kSoundFileLimit >> 20) + " MiB and is not played");
                 [[fallthrough]];
             default:
                 file_.reset();  // silence: a missing file, a FIFO, a device or a folder

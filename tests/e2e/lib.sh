@@ -273,3 +273,14 @@ line_quiet_for() {
   sleep "$1"
   [ "$(line_size)" = "$size" ]
 }
+
+# The line's settings as the system holds them for the device ($1), in the
+# form stty -g gives: compared before the panel opens it and after it ends,
+# they show whether the panel put them back.
+line_settings() { stty -F "$1" -g; }
+
+expect_line_restored() {
+  local port=$1 before=$2 after
+  after=$(line_settings "$port") || fail "cannot read the settings of $port"
+  [ "$after" = "$before" ] || fail "line settings of $port not restored: $(stty -F "$port" speed) baud, was $before, now $after"
+}

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGINT and SIGHUP each end the panel as END PROGRAM does, idle,
-# inside a routine, and in the middle of one of routine 2's long waits: status
-# 0, the routine stops at its next yield (at most one step's bytes after the
-# signal, nothing once ended; and a step whose wait the signal came in still
+# SIGTERM, SIGINT, SIGHUP and SIGQUIT each end the panel as END PROGRAM does,
+# idle, inside a routine, and in the middle of one of routine 2's long waits:
+# status 0, the routine stops at its next yield (at most one step's bytes after
+# the signal, nothing once ended; and a step whose wait the signal came in still
 # reaches the line, as the signal is acted on at the yield, not in the wait), and
-# the port is left free: no lock file, and the kernel's exclusive mode cleared
-# so an ordinary user may open the line while the simulator still holds it.
+# the port is left free: no lock file, the line's settings put back, and the
+# kernel's exclusive mode cleared so an ordinary user may open the line while
+# the simulator still holds it.
 # The panel runs as root, as the operator's earlier panel might have.
 # Last, a signal while the splash is up ends the program at once, status 0.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 
-for signal in TERM INT HUP; do
+for signal in TERM INT HUP QUIT; do
   for where in idle routine wait; do
     rm -f "$WORK/port" "$WORK/line.bin"
     e2e_start_sim
+    settings=$(line_settings "$KELVORIA_PORT1")
     e2e_start_panel
     W=$(window_of "KELVORIA 2001")
     if [ "$where" = routine ]; then
@@ -47,6 +49,7 @@ for signal in TERM INT HUP; do
     [ "$where" != wait ] || [ $((after - before)) -ge 1 ] ||
       fail "SIG$signal $where: the step whose wait the signal came in never reached the line"
     [ ! -s "$WORK/panel.err" ] || fail "SIG$signal $where: the panel said: $(cat "$WORK/panel.err")"
+    expect_line_restored "$KELVORIA_PORT1" "$settings"
     expect_port_free "$KELVORIA_PORT1"
     echo "SIG$signal $where: ended after $ended ms, $((after - before)) bytes after the signal"
     kill "$SIM_PID"

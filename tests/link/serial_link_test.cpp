@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "port_device.h"
 #include "serial_link.h"
 
 namespace kelvoria {
@@ -107,6 +109,32 @@ TEST(SerialLink, PortNumberNamesItsDeviceAndOnlyPort1CanBeRenamed) {
             << "port " << c.port << ", KELVORIA_PORT1 " << (c.port1 ? c.port1 : "unset");
     }
     unsetenv("KELVORIA_PORT1");
+}
+
+// What the operator reads when the device is not there: the default device's
+// absence names the setting that fixes it; a device the user named does not
+// send them back to the setting they already used.
+TEST(SerialLink, AMissingDefaultDeviceNamesTheSettingThatFixesIt) {
+    using port_device::DeviceChoice;
+    struct Case {
+        int error;
+        DeviceChoice choice;
+        FailureCode code;
+        bool names_setting;
+    };
+    const Case cases[] = {
+        {ENOENT, DeviceChoice::Default, FailureCode::PortMissing, true},
+        {ENOTDIR, DeviceChoice::Default, FailureCode::PortMissing, true},
+        {ENOENT, DeviceChoice::Named, FailureCode::PortMissing, false},
+        {EACCES, DeviceChoice::Default, FailureCode::PortNoPermission, false},
+    };
+    for (const Case& c : cases) {
+        const PanelFailure failure = port_device::DescribeMissing("/dev/ttyS0", c.error, c.choice);
+        EXPECT_EQ(failure.code(), c.code) << c.error;
+        EXPECT_EQ(failure.message().find("KELVORIA_PORT1=") != std::string::npos, c.names_setting)
+            << failure.message();
+        EXPECT_EQ(failure.message().rfind("Error 1", 0), 0u) << failure.message();
+    }
 }
 
 TEST(SerialLink, SetsTheLineAndDeliversAllFourteenCodesInOrder) {

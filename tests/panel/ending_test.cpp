@@ -44,7 +44,13 @@ TEST(Ending, EveryEndingClosesThePortOnceAndReportsAtMostOneFailure) {
     const Case cases[] = {
         // The port is let go before the box, so it is free while the box is up.
         {"write fails", true, false, false, 1, {"close", "failure 1006", "end 1"}},
-        {"write and close fail", true, true, false, 1, {"close", "failure 1006", "end 1"}},
+        // The close's own failure is said beside the one in the box, not in a second box.
+        {"write and close fail",
+         true,
+         true,
+         false,
+         1,
+         {"close", "aside 1007", "failure 1006", "end 1"}},
         // A signal read while the box is up ends with the failure's status.
         {"signal during the box", true, false, true, 1, {"close", "failure 1006", "end 1"}},
         {"END PROGRAM's close fails", false, true, false, 1, {"close", "failure 1007", "end 1"}},
@@ -65,6 +71,7 @@ TEST(Ending, EveryEndingClosesThePortOnceAndReportsAtMostOneFailure) {
         EXPECT_EQ(Tail(host, c.tail.size()), c.tail) << c.name;
         EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "close"), 1) << c.name;
         EXPECT_FALSE(host.PortOpen()) << c.name;
+        EXPECT_LE(host.failures.size(), 1u) << c.name;
     }
 }
 

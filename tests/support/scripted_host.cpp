@@ -149,6 +149,11 @@ void ScriptedHost::ReportFailure(const PanelFailure& failure) {
     log.push_back("failure " + std::to_string(failure.number()));
 }
 
+void ScriptedHost::ReportAside(const PanelFailure& failure) {
+    asides.push_back(failure.message());
+    log.push_back("aside " + std::to_string(failure.number()));
+}
+
 void ScriptedHost::EndProgram(int status) {
     log.push_back("end " + std::to_string(status));
     throw ProgramEnded{status};

@@ -71,6 +71,7 @@ public:
     void PumpEvents() override;
     // Lifecycle
     void ReportFailure(const PanelFailure& failure) override;
+    void ReportAside(const PanelFailure& failure) override;
     [[noreturn]] void EndProgram(int status) override;
     // StepObserver
     void Waited(double limit) override;
@@ -87,7 +88,8 @@ public:
     std::vector<double> wait_passes;
     std::map<Shape, Colour> fill;
     std::vector<std::string> items;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures;  // the boxes
+    std::vector<std::string> asides;    // standard error only
     std::string settings;
     std::int16_t comm_port = 0;
     int yields = 0;

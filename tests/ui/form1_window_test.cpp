@@ -32,6 +32,7 @@ public:
     void Output(std::uint8_t byte) override { bytes.push_back(byte); }
     void PumpEvents() override { QCoreApplication::processEvents(); }
     void ReportFailure(const PanelFailure& f) override { qFatal("%s", f.message().c_str()); }
+    void ReportAside(const PanelFailure& f) override { qFatal("%s", f.message().c_str()); }
     [[noreturn]] void EndProgram(int status) override { throw status; }
 
     bool open = false;

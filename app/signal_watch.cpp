@@ -1,0 +1,26 @@
+#include "signal_watch.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace kelvoria {
+
+SignalWatch::SignalWatch() {
+    Catch();
+}
+
+SignalWatch::~SignalWatch() = default;
+
+void SignalWatch::Start() {
+    Watch();
+}
+
+void SignalWatch::RequestEnd() {
+    if (QThread::currentThread() == thread()) {
+        emit EndRequested();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &SignalWatch::EndRequested, Qt::QueuedConnection);
+}
+
+}  // namespace kelvoria

@@ -1,0 +1,75 @@
+// SIGTERM, SIGINT (Ctrl-C), SIGHUP (the terminal closed) and SIGQUIT (Ctrl-\)
+// reach the main thread through a self-pipe: the handler only writes the
+// signal's number to the pipe, and a socket notifier reads it where events
+// are handled.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "signal_watch.h"
+#include "voice.h"
+
+namespace kelvoria {
+
+namespace {
+
+// The pipe's two ends. Global because a signal handler can reach nothing else.
+int g_read_end = -1;
+int g_write_end = -1;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+extern "C" void OnSignal(int signal) {
+    const int saved = errno;
+    const char number = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t ignored = ::write(g_write_end, &number, 1);
+    errno = saved;
+}
+
+void SayUnwatched(const char* step, const char* what) {
+    Say(std::string("the ending signals cannot be watched (") + step + ": " + std::strerror(errno) +
+        "); " + what);
+}
+
+}  // namespace
+
+void SignalWatch::Catch() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        SayUnwatched("pipe", "they end the panel without closing the port");
+        return;
+    }
+    g_read_end = ends[0];
+    g_write_end = ends[1];
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kEndingSignals) {
+        if (::sigaction(signal, &action, nullptr) != 0) {
+            SayUnwatched("sigaction", "one of them ends the panel without closing the port");
+        }
+    }
+    // A closed terminal or pipe on standard error must not kill the panel
+    // before it has closed the port: the write fails instead.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+void SignalWatch::Watch() {
+    if (g_read_end < 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_read_end, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char drained[16];
+        while (::read(g_read_end, drained, sizeof drained) > 0) {
+        }
+        RequestEnd();
+    });
+}
+
+}  // namespace kelvoria

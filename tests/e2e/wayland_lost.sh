@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# On Wayland, the compositor goes away under the panel (weston is killed),
+# once while the main window is idle and once while routine 3 runs: the panel
+# closes the port and ends with status 1 and one numbered error on standard
+# error, its own sentence first. Nothing resumes: the line falls silent, no
+# lock file is left, the line's settings are put back and an ordinary user
+# may open the line.
+#
+# Weston runs with its X11 back end on the test's virtual display, so that
+# xdotool's keys reach the panel through it: a key dismisses the splash, Tab
+# moves the focus to ROUTINE 3 and Space presses it.
+source "$(dirname "$0")/lib.sh"
+e2e_start_display
+
+# Starts weston on the X display, with its socket in the test's runtime folder.
+start_weston() {
+  rm -f "$XDG_RUNTIME_DIR/kelvoria-wl"*
+  weston --backend=x11-backend.so --socket=kelvoria-wl --width=1024 --height=700 --idle-time=0 \
+    >"$WORK/weston.log" 2>&1 &
+  WESTON_PID=$!
+  PIDS+=("$WESTON_PID")
+  wait_for 100 test -S "$XDG_RUNTIME_DIR/kelvoria-wl" || fail "weston did not start: $(cat "$WORK/weston.log")"
+  WESTON_WINDOW=$(find_window --class "^Weston Compositor$") || fail "no weston window"
+}
+
+# Presses keys on weston's window, which hands them to the focused surface.
+keys() {
+  timeout 2 xdotool windowactivate --sync "$WESTON_WINDOW" >/dev/null 2>&1 || true
+  xdotool key --delay 50 "$@"
+}
+
+for where in idle routine3; do
+  rm -f "$WORK/port" "$WORK/line.bin"
+  start_weston
+  e2e_start_sim
+  settings=$(line_settings "$KELVORIA_PORT1")
+  WAYLAND_DISPLAY=kelvoria-wl QT_QPA_PLATFORM=wayland "$PANEL" >"$WORK/panel.out" 2>"$WORK/panel.err" &
+  PANEL_PID=$!
+  # The splash goes at a key; the main window opens the port as it loads.
+  lock=$(lock_file_of "$KELVORIA_PORT1")
+  for ((try = 0; try < 20; try++)); do
+    [ -e "$lock" ] && break
+    sleep 0.5
+    keys x 2>/dev/null || true
+  done
+  wait_for 30 test -e "$lock" || fail "$where: the main window did not open the port: $(cat "$WORK/panel.err")"
+  [ "$(line_settings "$KELVORIA_PORT1")" != "$settings" ] || fail "$where: the panel did not set the line"
+  sleep 0.5
+  if [ "$where" = routine3 ]; then
+    # The focus starts on SHUTTER1; ROUTINE 3 is the tenth stop.
+    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+    wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 3 sent nothing"
+  fi
+  before=$(line_size)
+
+  { kill -KILL "$WESTON_PID"; wait "$WESTON_PID" || true; } 2>/dev/null
+  expect_exit 1
+  after=$(line_size)
+  sleep 0.5
+  [ "$(line_size)" = "$after" ] || fail "$where: bytes after the panel ended"
+  head -n1 "$WORK/panel.err" |
+    grep -q -x "Kelvoria Shutter Display: Error 3002: The connection to the display was lost (.*)" ||
+    fail "$where: unexpected failure text: $(cat "$WORK/panel.err")"
+  [ "$(grep -c Error "$WORK/panel.err")" = 1 ] || fail "$where: reported more than once: $(cat "$WORK/panel.err")"
+  expect_no_crash_text "$WORK/panel.err"
+  line_has_only_commands || fail "$where: stray bytes on the line: $(line_bytes)"
+  expect_line_restored "$KELVORIA_PORT1" "$settings"
+  expect_port_free "$KELVORIA_PORT1"
+  echo "$where: $((after - before)) bytes after the compositor went; $(head -n1 "$WORK/panel.err")"
+  kill "$SIM_PID"
+  wait "$SIM_PID" 2>/dev/null || true
+done
+echo "PASS"

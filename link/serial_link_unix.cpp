@@ -11,6 +11,7 @@
 #include "port_device.h"
 #include "serial_link.h"
 #include "serial_link_detail.h"
+#include "voice.h"
 
 #include <poll.h>
 #include <sys/file.h>
@@ -137,12 +138,10 @@ void SerialLink::Open() {
     if (!passed_over.isEmpty()) {
         // The port is held all the same, but other serial programs do not
         // look for its lock there: said once, as the panel goes on.
-        std::fprintf(stderr,
-                     "Kelvoria Shutter Display: the lock file for serial port 1 (%s) is %s, not in "
-                     "%s where other serial programs look for it: %s\n",
-                     qPrintable(device_), qPrintable(lock), port_device::kUsualLockFolder,
-                     qPrintable(passed_over));
-        std::fflush(stderr);
+        Say(QStringLiteral("the lock file for serial port 1 (%1) is %2, not in %3 where other "
+                           "serial programs look for it: %4")
+                .arg(device_, lock, QString::fromLatin1(port_device::kUsualLockFolder), passed_over)
+                .toStdString());
     }
 }
 

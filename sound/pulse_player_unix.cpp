@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "sound_player.h"
+#include "voice.h"
 
 namespace {
+
+using kelvoria::ProgramName;
+using kelvoria::Say;
 
 using std::chrono::microseconds;
 using namespace std::chrono_literals;
@@ -114,7 +119,7 @@ public:
             }
             at_start_ = true;
         }
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Kelvoria Shutter Display");
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), ProgramName().data());
         if (!context_) {
             return;
         }
@@ -339,10 +344,10 @@ private:
             return;
         }
         reported_ = true;
-        std::fprintf(stderr,
-                     "Kelvoria Shutter Display: the start-up sound %s: ", shown_name_.constData());
-        std::fprintf(stderr, format, args...);
-        std::fputc('\n', stderr);
+        const int size = std::snprintf(nullptr, 0, format, args...);
+        std::string text(size > 0 ? std::size_t(size) : 0, '\0');
+        std::snprintf(text.data(), text.size() + 1, format, args...);
+        Say("the start-up sound " + std::string(shown_name_.constData()) + ": " + text);
     }
 
     pa_threaded_mainloop* loop_ = nullptr;

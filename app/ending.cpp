@@ -1,7 +1,7 @@
 #include "ending.h"
+#include "ending_platform.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -10,13 +10,6 @@
 #include "failure.h"
 #include "panel.h"
 #include "qt_host.h"
-
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-#include <cerrno>
-#endif
 
 namespace kelvoria::ending {
 
@@ -88,54 +81,12 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     g_previous(type, context, message);
 }
 
-#ifndef Q_OS_WIN
-int g_pipe[2] = {-1, -1};
-
-extern "C" void OnSignal(int signal) {
-    const int saved = errno;
-    const char number = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t ignored = ::write(g_pipe[1], &number, 1);
-    errno = saved;
-}
-
-void CatchSignals() {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return;  // no pipe: the signals keep their default action
-    }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
-    }
-    // A closed terminal or pipe on standard error must not kill the panel
-    // before it has closed the port: the write fails instead.
-    ::signal(SIGPIPE, SIG_IGN);
-}
-
-void OnSignalPipe() {
-    char drained[16];
-    while (::read(g_pipe[0], drained, sizeof drained) > 0) {
-    }
-    if (g_panel) {
-        g_panel->EndRequested();
-        QtLifecycle().EndProgram(0);
-    }
-    // Before the main window nothing is open and no handler is nested: the
-    // event loop returns, and the program's start ends the sound's thread.
-    QCoreApplication::exit(0);
-}
-#endif
-
 }  // namespace
 
 void Install() {
     g_held = new QStringList;
     g_previous = qInstallMessageHandler(OnMessage);
-#ifndef Q_OS_WIN
-    CatchSignals();
-#endif
+    CatchOutsideRequests();
 }
 
 void StartWatching() {
@@ -147,13 +98,17 @@ void StartWatching() {
         delete g_held;
         g_held = nullptr;
     }
-#ifndef Q_OS_WIN
-    if (g_pipe[0] >= 0) {
-        auto* notifier =
-            new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, &OnSignalPipe);
+    WatchOutsideRequests();
+}
+
+void EndRequestedFromOutside() {
+    if (g_panel) {
+        g_panel->EndRequested();
+        QtLifecycle().EndProgram(0);
     }
-#endif
+    // Before the main window nothing is open and no handler is nested: the
+    // event loop returns, and the program's start ends the sound's thread.
+    QCoreApplication::exit(0);
 }
 
 void SetPanel(Panel* panel) {

@@ -1,0 +1,78 @@
+#include "port_device_win.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace kelvoria::port_device_win {
+
+namespace {
+
+// The name the system opens: COM10 and above exist only in the device
+// namespace, and COM1 to COM9 are there too.
+std::wstring SystemName(const QString& name) {
+    const QString prefix = QStringLiteral("\\\\.\\");
+    return (name.startsWith(prefix) ? name : prefix + name).toStdWString();
+}
+
+// The system's answer to opening the port as the panel does (reading and
+// writing, shared with no one), or 0 when that now succeeds.
+DWORD TryOpen(const std::wstring& name, DWORD access) {
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return ::GetLastError();
+    }
+    ::CloseHandle(handle);
+    return 0;
+}
+
+PanelFailure Failure(FailureCode code, const QString& shown, const QString& text) {
+    return PanelFailure(code, (shown + ": " + text).toStdString());
+}
+
+constexpr auto kPortFix =
+    "Device Manager lists this PC's serial ports under \"Ports (COM & LPT)\"; name the "
+    "controller's port with KELVORIA_PORT1, for instance KELVORIA_PORT1=COM3";
+
+}  // namespace
+
+PanelFailure DescribeRefusal(const QString& shown, const QString& library_error) {
+    const std::wstring name = SystemName(shown);
+    switch (const DWORD error = TryOpen(name, GENERIC_READ | GENERIC_WRITE)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return Failure(FailureCode::PortMissing, shown,
+                           QStringLiteral("no such port on this PC (%1). %2")
+                               .arg(library_error, QString::fromLatin1(kPortFix)));
+        case ERROR_SHARING_VIOLATION:
+            return Failure(FailureCode::PortInUse, shown,
+                           QStringLiteral("another program holds it (%1); end that program, "
+                                          "or name another port with KELVORIA_PORT1")
+                               .arg(library_error));
+        case ERROR_ACCESS_DENIED:
+            // A serial port is opened by one program at a time, and Windows
+            // refuses a second open of any kind. Opening it without asking for
+            // any access tells that apart from this user lacking the right.
+            if (TryOpen(name, 0) == ERROR_ACCESS_DENIED) {
+                return Failure(FailureCode::PortInUse, shown,
+                               QStringLiteral("another program holds it (%1); end that program, "
+                                              "or name another port with KELVORIA_PORT1")
+                                   .arg(library_error));
+            }
+            return Failure(FailureCode::PortNoPermission, shown,
+                           QStringLiteral("access denied (%1): ask an administrator for the "
+                                          "right to use this port")
+                               .arg(library_error));
+        case 0:
+            return Failure(FailureCode::PortOpenFailed, shown,
+                           library_error + QStringLiteral(" (it opens now: try again)"));
+        default:
+            return Failure(FailureCode::PortOpenFailed, shown,
+                           QStringLiteral("%1 (system error %2)").arg(library_error).arg(error));
+    }
+}
+
+}  // namespace kelvoria::port_device_win

@@ -75,4 +75,24 @@ PanelFailure DescribeRefusal(const QString& shown, const QString& library_error)
     }
 }
 
+std::shared_ptr<void> ClaimPort(const QString& shown) {
+    // One name per port, however it was written: COM1, com1, \\.\COM1.
+    QString port = shown.toUpper();
+    port.remove(QStringLiteral("\\\\.\\"));
+    port.replace('\\', '_');
+    const std::wstring name =
+        (QStringLiteral("Global\\Kelvoria Shutter Display ") + port).toStdWString();
+    const HANDLE claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!claim) {
+        return nullptr;  // no claim to be had: the driver's own refusal stands
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(claim);
+        throw Failure(FailureCode::PortInUse, shown,
+                      QStringLiteral("another Kelvoria Shutter Display holds it; end that one "
+                                     "first"));
+    }
+    return std::shared_ptr<void>(claim, [](void* handle) { ::CloseHandle(handle); });
+}
+
 }  // namespace kelvoria::port_device_win

@@ -67,6 +67,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "Kelvoria Shutter Display")
 set(CPACK_PACKAGE_EXECUTABLES kelvoria-shutter-display "Kelvoria Shutter Display")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/copyright)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# A 64-bit installer for a 64-bit program: it runs where the program runs
+# (also under a Wine without 32-bit support) and sees the 64-bit registry.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME "Kelvoria Shutter Display")
 set(CPACK_NSIS_PACKAGE_NAME "Kelvoria Shutter Display")
@@ -74,5 +77,11 @@ set(CPACK_NSIS_MUI_ICON ${kelvoria_ico})
 set(CPACK_NSIS_MUI_UNIICON ${kelvoria_ico})
 set(CPACK_NSIS_INSTALLED_ICON_NAME kelvoria-shutter-display.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The uninstaller removes the program's own key but would leave the vendor's
+# key above it, empty.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Kelvoria Shutter Display")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+  "DeleteRegKey SHCTX 'Software\\\\Kelvoria Optics\\\\Kelvoria Shutter Display'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\Kelvoria Optics'")
 set(CPACK_NSIS_URL_INFO_ABOUT "https://kelvoria.example.com/")
 set(CPACK_NSIS_CONTACT "packaging@kelvoria.example.com")

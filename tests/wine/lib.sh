@@ -52,11 +52,13 @@ wine_start_display() {
     # Another server may have taken the number meanwhile: then this one ended.
     kill -0 "${PIDS[-1]}" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1 || continue
     export DISPLAY=":$n"
-    openbox >/dev/null 2>&1 &
-    PIDS+=($!)
-    wait_for 50 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-      fail "openbox did not start"
-    return 0
+    # openbox now and then finds no display just after Xvfb answers: again.
+    for ((i = 0; i < 3; i++)); do
+      openbox >"$WORK/openbox.log" 2>&1 &
+      PIDS+=($!)
+      wait_for 50 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && return 0
+    done
+    fail "openbox did not start: $(cat "$WORK/openbox.log")"
   done
   fail "no free display among :140 to :149"
 }

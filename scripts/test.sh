@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through ctest.
+# Installs what is missing, builds, and runs every test through ctest. When a
+# Qt for Windows can be found (QT_WINDOWS_DIR, or the archive in
+# ../shared/windows-qt/), the Windows build is made too and the Wine tests run
+# it; otherwise they report themselves skipped, with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
+if [ -n "${QT_WINDOWS_DIR:-}" ] || ls ../shared/windows-qt/qt-*-mingw-w64-x86_64.tar.xz >/dev/null 2>&1; then
+  bash scripts/build-windows.sh
+else
+  echo "== no Qt for Windows here: the Windows build is not made and the Wine tests are skipped"
+fi
 ctest --test-dir build --output-on-failure

@@ -73,7 +73,10 @@ public:
 }  // namespace
 
 void CatchOutsideRequests() {
-    // Only a console the panel was started from; a window program has none.
+    // A window program has no console of its own. Started from one (cmd,
+    // PowerShell), the panel joins it, so that Ctrl-C, Ctrl-Break and closing
+    // it end the panel as END PROGRAM does rather than killing it.
+    ::AttachConsole(ATTACH_PARENT_PROCESS);
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 

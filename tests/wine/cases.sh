@@ -96,6 +96,38 @@ case_session_end() {
   expect_exit 0
 }
 
+# Started from a console, Ctrl-C there ends the panel as END PROGRAM does,
+# mid-routine: status 0, not the status of a program Ctrl-C killed. The
+# console is a helper that starts the panel and sends Ctrl-C once told to.
+case_console_ctrl_c() {
+  local helper=$WINDOWS_FOLDER/../cmake/tests/wine/helpers/kelvoria-console-ctrl.exe
+  [ -f "$helper" ] || wine_skip "no $helper: run bash scripts/build-windows.sh"
+  local go=$WORK/go console
+  wine "$helper" "Z:${go//\//\\}" "Z:${WINE_PANEL_EXE//\//\\}" >"$WORK/console.out" 2>"$WORK/console.err" &
+  console=$!
+  PIDS+=("$console")
+  # The panel is a process of its own, whose command line Wine shows as Windows'.
+  wait_for 100 panel_started_by_console || fail "the console did not start the panel: $(cat "$WORK/console.err")"
+  PANEL_PID=$(panel_started_by_console)
+  SPLASH=$(find_window --pid "$PANEL_PID") || fail "no splash"
+  dismiss_splash 10 press_key_on "$SPLASH"
+  MAIN=$(window_of "KELVORIA 2001")
+  sleep 0.5
+  click "$ROUTINE1"
+  wait_for 30 test "$(line_size)" -ge 3 || fail "routine 1 sent nothing"
+  touch "$go"
+  expect_status "$console" 0
+  grep -q "exit status 0" "$WORK/console.out" || fail "the panel's end: $(cat "$WORK/console.out" "$WORK/console.err")"
+  PANEL_PID=""
+}
+panel_started_by_console() {
+  local pid want="Z:${WINE_PANEL_EXE//\//\\}"
+  for pid in $(pgrep -x kelvoria-shutte); do
+    [ "$(tr -d '\0' </proc/"$pid"/cmdline 2>/dev/null)" = "$want" ] && echo "$pid" && return 0
+  done
+  return 1
+}
+
 # A failure's box: its text on standard error, the box up, status 1 once acknowledged.
 expect_failure_box() {
   local pid=$1 pattern=$2 err=$3 box

@@ -70,6 +70,9 @@ wine_map_port() {
     fail "could not map $1 to $2"
   wineserver -k 2>/dev/null || true
   wineserver -w
+  # Started here rather than by the first program, so that what it prints
+  # when stopped does not land in a program's standard error.
+  wineserver -p >/dev/null 2>&1
 }
 
 # The display, the prefix, the simulator on a pseudo-terminal and COM1 on it.

@@ -20,6 +20,7 @@ case_splash_and_key() {
   expect_bytes "80"
   click "$END_PROGRAM"
   expect_exit 0
+  expect_line_restored
 }
 
 # Every shutter opened then closed: its two codes, in order.
@@ -67,6 +68,7 @@ case_end_frees_port() {
   expect_bytes "80 82 84 90 92 94"
   click "$END_PROGRAM"
   expect_exit 0
+  expect_line_restored
   wine_start_panel
   click "${SHUTTER[1]}"
   expect_bytes "80 82 84 90 92 94 80"
@@ -80,6 +82,7 @@ case_close_box() {
   click "$ALL_OPEN"
   press_until_panel_ends "$MAIN" alt+F4
   expect_exit 0
+  expect_line_restored
   expect_bytes "80 82 84 90 92 94"
 }
 
@@ -91,6 +94,7 @@ case_session_end() {
   wait_for 30 test "$(line_size)" -ge 3 || fail "routine 1 sent nothing"
   wineboot --end-session >/dev/null 2>&1 || true
   expect_exit 0
+  expect_line_restored
   wine_start_panel
   click "$END_PROGRAM"
   expect_exit 0
@@ -117,6 +121,7 @@ case_console_ctrl_c() {
   wait_for 30 test "$(line_size)" -ge 3 || fail "routine 1 sent nothing"
   touch "$go"
   expect_status "$console" 0
+  expect_line_restored
   grep -q "exit status 0" "$WORK/console.out" || fail "the panel's end: $(cat "$WORK/console.out" "$WORK/console.err")"
   PANEL_PID=""
 }
@@ -195,7 +200,6 @@ case_installer() {
   installer=$(ls "$WINDOWS_FOLDER"/../kelvoria-shutter-display-*-win64.exe 2>/dev/null | tail -n1)
   [ -n "$installer" ] || wine_skip "no installer beside $WINDOWS_FOLDER: run bash scripts/build-windows.sh"
   local dir="$DRIVE_C/Program Files/Kelvoria Shutter Display"
-  wineserver -w
   find "$DRIVE_C" -path '*/[Tt]emp' -prune -o -print | sort >"$WORK/before.txt"
   wine "$installer" /S >/dev/null 2>&1 || fail "the installer failed"
   [ -f "$dir/kelvoria-shutter-display.exe" ] || fail "nothing installed in $dir"
@@ -206,7 +210,7 @@ case_installer() {
   wine "$dir/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
   # It runs from a copy of itself and returns at once.
   wait_for 300 test ! -e "$dir" || fail "the uninstaller left $(find "$dir")"
-  wineserver -w
+  wine_restart_server
   find "$DRIVE_C" -path '*/[Tt]emp' -prune -o -print | sort >"$WORK/after.txt"
   diff "$WORK/before.txt" "$WORK/after.txt" || fail "files left behind (above)"
   ! grep -i -n -E "kelvoria (optics|shutter)|kelvoria-shutter" "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" ||

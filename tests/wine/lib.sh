@@ -68,11 +68,17 @@ wine_start_display() {
 wine_map_port() {
   wine reg add 'HKLM\Software\Wine\Ports' /v "$1" /d "$2" /f >/dev/null 2>&1 ||
     fail "could not map $1 to $2"
+  wine_restart_server
+}
+
+# Stops the server (which writes the registry out) and starts it again. It is
+# started here rather than by the first program, so that what it prints when
+# stopped lands in no program's standard error, and without the tests' lock,
+# which it would otherwise hold for as long as it runs.
+wine_restart_server() {
   wineserver -k 2>/dev/null || true
   wineserver -w
-  # Started here rather than by the first program, so that what it prints
-  # when stopped does not land in a program's standard error.
-  wineserver -p >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1 8>&-
 }
 
 # The display, the prefix, the simulator on a pseudo-terminal and COM1 on it.
@@ -87,6 +93,7 @@ wine_setup() {
   PTY=$KELVORIA_PORT1
   unset KELVORIA_PORT1
   wine_map_port COM1 "$PTY"
+  LINE_BEFORE=$(line_settings)
   # C:\ of the prefix stands for drive C; the start-up sound only where a test puts it.
   DRIVE_C=$WINEPREFIX/drive_c
   rm -f "$DRIVE_C/My Music/aamra[1].wav"
@@ -101,7 +108,19 @@ wine_start_panel() {
   dismiss_splash 10 press_key_on "$SPLASH"
   MAIN=$(window_of "KELVORIA 2001")
   [ "$(wine_port_link 1)" = "$PTY" ] || fail "COM1 is $(wine_port_link 1), not $PTY"
+  wait_for 30 expect_line_in_use || expect_line_in_use
   sleep 0.5  # the double-click interval: until then the main window takes no click
+}
+
+# The line's speed as the port's Unix side holds it (only read).
+line_settings() { stty -F "$PTY" speed 2>&1; }
+
+# The panel set the line to 9600 baud, and restores what it found when it
+# closes the port: what a close sequence skipped would leave set.
+expect_line_in_use() { [ "$(line_settings)" = 9600 ] || fail "COM1 runs at $(line_settings), not 9600"; }
+expect_line_restored() {
+  [ "$(line_settings)" = "$LINE_BEFORE" ] ||
+    fail "COM1 was left at $(line_settings) baud, not restored to $LINE_BEFORE: the port was not closed"
 }
 
 press_key_on() {

@@ -18,18 +18,24 @@ namespace {
 // main thread to run the close sequence, which ends the process itself.
 constexpr DWORD kCloseSequenceBound = 4500;
 
+// A request may come before the application object exists to take it: it is
+// kept, and posted once the main thread watches for requests.
 std::atomic<bool> g_requested{false};
+std::atomic<bool> g_watching{false};
+std::atomic<bool> g_posted{false};
+
+void PostOnce() {
+    if (g_requested && g_watching && !g_posted.exchange(true)) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { EndRequestedFromOutside(); }, Qt::QueuedConnection);
+    }
+}
 
 // From the system's handler thread: the request is posted to the main thread,
 // where it runs at the next event loop pass or routine yield.
 void PostRequest() {
-    if (g_requested.exchange(true)) {
-        return;
-    }
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [] { EndRequestedFromOutside(); }, Qt::QueuedConnection);
-    }
+    g_requested = true;
+    PostOnce();
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -81,8 +87,9 @@ void CatchOutsideRequests() {
 }
 
 void WatchOutsideRequests() {
-    QCoreApplication* app = QCoreApplication::instance();
-    app->installNativeEventFilter(new SessionEndFilter);
+    QCoreApplication::instance()->installNativeEventFilter(new SessionEndFilter);
+    g_watching = true;
+    PostOnce();
 }
 
 }  // namespace kelvoria::ending

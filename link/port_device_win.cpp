@@ -31,6 +31,13 @@ PanelFailure Failure(FailureCode code, const QString& shown, const QString& text
     return PanelFailure(code, (shown + ": " + text).toStdString());
 }
 
+PanelFailure HeldByAnother(const QString& shown, const QString& library_error) {
+    return Failure(FailureCode::PortInUse, shown,
+                   QStringLiteral("another program holds it (%1); end that program, or name "
+                                  "another port with KELVORIA_PORT1")
+                       .arg(library_error));
+}
+
 constexpr auto kPortFix =
     "Device Manager lists this PC's serial ports under \"Ports (COM & LPT)\"; name the "
     "controller's port with KELVORIA_PORT1, for instance KELVORIA_PORT1=COM3";
@@ -48,27 +55,23 @@ PanelFailure DescribeRefusal(const QString& shown, const QString& library_error)
                            QStringLiteral("no such port on this PC (%1). %2")
                                .arg(library_error, QString::fromLatin1(kPortFix)));
         case ERROR_SHARING_VIOLATION:
-            return Failure(FailureCode::PortInUse, shown,
-                           QStringLiteral("another program holds it (%1); end that program, "
-                                          "or name another port with KELVORIA_PORT1")
-                               .arg(library_error));
+            return HeldByAnother(shown, library_error);
         case ERROR_ACCESS_DENIED:
             // A serial port is opened by one program at a time, and Windows
             // refuses a second open of any kind. Opening it without asking for
             // any access tells that apart from this user lacking the right.
             if (TryOpen(name, 0) == ERROR_ACCESS_DENIED) {
-                return Failure(FailureCode::PortInUse, shown,
-                               QStringLiteral("another program holds it (%1); end that program, "
-                                              "or name another port with KELVORIA_PORT1")
-                                   .arg(library_error));
+                return HeldByAnother(shown, library_error);
             }
             return Failure(FailureCode::PortNoPermission, shown,
                            QStringLiteral("access denied (%1): ask an administrator for the "
                                           "right to use this port")
                                .arg(library_error));
         case 0:
+            // The port itself opens: what failed was setting it up for the line.
             return Failure(FailureCode::PortOpenFailed, shown,
-                           library_error + QStringLiteral(" (it opens now: try again)"));
+                           QStringLiteral("it opens, but could not be set up for the line (%1)")
+                               .arg(library_error));
         default:
             return Failure(FailureCode::PortOpenFailed, shown,
                            QStringLiteral("%1 (system error %2)").arg(library_error).arg(error));

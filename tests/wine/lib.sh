@@ -17,6 +17,8 @@ command -v wine >/dev/null && command -v wineserver >/dev/null ||
 : "${WINE_ROOT:?WINE_ROOT must name a folder for the Wine prefix}"
 
 export WINE_PANEL_EXE=$WINDOWS_FOLDER/kelvoria-shutter-display.exe
+# The Wine tests' own displays, :140 to :149.
+export KELVORIA_FIRST_DISPLAY=${KELVORIA_FIRST_DISPLAY:-140}
 export PANEL=$(dirname "${BASH_SOURCE[0]}")/panel.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
@@ -36,32 +38,6 @@ wine_cleanup() {
   wineserver -w 2>/dev/null || true
 }
 trap wine_cleanup EXIT
-
-# Xvfb on the first free display of :140 to :149, and openbox on it.
-wine_start_display() {
-  local n i
-  for n in 140 141 142 143 144 145 146 147 148 149; do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    PIDS+=($!)
-    for ((i = 0; i < 50; i++)); do
-      kill -0 "${PIDS[-1]}" 2>/dev/null || break
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    # Another server may have taken the number meanwhile: then this one ended.
-    kill -0 "${PIDS[-1]}" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1 || continue
-    export DISPLAY=":$n"
-    # openbox now and then finds no display just after Xvfb answers: again.
-    for ((i = 0; i < 3; i++)); do
-      openbox >"$WORK/openbox.log" 2>&1 &
-      PIDS+=($!)
-      wait_for 50 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && return 0
-    done
-    fail "openbox did not start: $(cat "$WORK/openbox.log")"
-  done
-  fail "no free display among :140 to :149"
-}
 
 # Maps COM port $1 (COM1) to Unix device $2 and restarts the server, which
 # makes the link at its next start.
@@ -84,7 +60,7 @@ wine_restart_server() {
 # The display, the prefix, the simulator on a pseudo-terminal and COM1 on it.
 # KELVORIA_PORT1 is unset: under Wine the panel reaches the line as COM1.
 wine_setup() {
-  wine_start_display
+  e2e_start_display
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || fail "the Wine prefix could not be made"
     wineserver -w

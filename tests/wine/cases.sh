@@ -12,6 +12,7 @@ ALL_CLOSE="336 364"
 END_PROGRAM="496 364"
 
 click() { click_at "$MAIN" $1; }
+line_has_at_least() { [ "$(line_size)" -ge "$1" ]; }
 
 # The splash, a key, the main window with COM1 open; one byte; END PROGRAM.
 case_splash_and_key() {
@@ -91,7 +92,7 @@ case_close_box() {
 case_session_end() {
   wine_start_panel
   click "$ROUTINE1"
-  wait_for 30 test "$(line_size)" -ge 3 || fail "routine 1 sent nothing"
+  wait_for 30 line_has_at_least 3 || fail "routine 1 sent nothing"
   wineboot --end-session >/dev/null 2>&1 || true
   expect_exit 0
   expect_line_restored
@@ -118,7 +119,7 @@ case_console_ctrl_c() {
   MAIN=$(window_of "KELVORIA 2001")
   sleep 0.5
   click "$ROUTINE1"
-  wait_for 30 test "$(line_size)" -ge 3 || fail "routine 1 sent nothing"
+  wait_for 30 line_has_at_least 3 || fail "routine 1 sent nothing"
   touch "$go"
   expect_status "$console" 0
   expect_line_restored

@@ -1,5 +1,6 @@
 #include "command_codes.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "failure.h"
@@ -9,9 +10,9 @@ namespace kelvoria {
 namespace {
 std::uint8_t CodeFrom(std::uint8_t command_base, int increment) {
     const std::int16_t widened = command_base;
-    int sum = 0;
-    if (__builtin_add_overflow(static_cast<int>(widened), increment, &sum) || sum > INT16_MAX ||
-        sum < INT16_MIN) {
+    // Summed in 64 bits, where two ints cannot overflow, then held to 16.
+    const std::int64_t sum = std::int64_t{widened} + increment;
+    if (sum > INT16_MAX || sum < INT16_MIN) {
         throw PanelFailure(FailureCode::CodeOverflow, "16-bit overflow");
     }
     if (sum < 0 || sum > 255) {

@@ -4,6 +4,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "panel_ports.h"
 
@@ -48,6 +49,9 @@ private:
     [[noreturn]] void Stalled(const QString& why);
 
     QSerialPort port_;
+    // What else holds the port for this panel alone while it is open, where
+    // the system's open does not (a named claim on Windows).
+    std::shared_ptr<void> claim_;
     OutputQueue queue_;
     std::int16_t comm_port_ = 1;
     QString device_;  // as given, for messages

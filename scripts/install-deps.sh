@@ -5,7 +5,9 @@ packages=(qt6-base-dev qt6-base-private-dev qt6-serialport-dev libsndfile1-dev l
           libgtest-dev cmake ninja-build g++ fonts-liberation2 xvfb openbox xdotool x11-utils
           x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox
           libxcb1-dev libxcb-xkb-dev libxdamage-dev scdoc lintian desktop-file-utils appstream
-          dbus at-spi2-core python3-pyatspi libwayland-dev qt6-wayland weston clang-format)
+          dbus at-spi2-core python3-pyatspi libwayland-dev qt6-wayland weston clang-format
+          # The Windows build (scripts/build-windows.sh) and its tests under Wine.
+          g++-mingw-w64-x86-64-posix qt6-base-dev-tools nsis wine wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

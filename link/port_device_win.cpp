@@ -1,0 +1,101 @@
+#include "port_device_win.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace kelvoria::port_device_win {
+
+namespace {
+
+// The name the system opens: COM10 and above exist only in the device
+// namespace, and COM1 to COM9 are there too.
+std::wstring SystemName(const QString& name) {
+    const QString prefix = QStringLiteral("\\\\.\\");
+    return (name.startsWith(prefix) ? name : prefix + name).toStdWString();
+}
+
+// The system's answer to opening the port as the panel does (reading and
+// writing, shared with no one), or 0 when that now succeeds.
+DWORD TryOpen(const std::wstring& name, DWORD access) {
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return ::GetLastError();
+    }
+    ::CloseHandle(handle);
+    return 0;
+}
+
+PanelFailure Failure(FailureCode code, const QString& shown, const QString& text) {
+    return PanelFailure(code, (shown + ": " + text).toStdString());
+}
+
+PanelFailure HeldByAnother(const QString& shown, const QString& library_error) {
+    return Failure(FailureCode::PortInUse, shown,
+                   QStringLiteral("another program holds it (%1); end that program, or name "
+                                  "another port with KELVORIA_PORT1")
+                       .arg(library_error));
+}
+
+constexpr auto kPortFix =
+    "Device Manager lists this PC's serial ports under \"Ports (COM & LPT)\"; name the "
+    "controller's port with KELVORIA_PORT1, for instance KELVORIA_PORT1=COM3";
+
+}  // namespace
+
+PanelFailure DescribeRefusal(const QString& shown, const QString& library_error) {
+    const std::wstring name = SystemName(shown);
+    switch (const DWORD error = TryOpen(name, GENERIC_READ | GENERIC_WRITE)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return Failure(FailureCode::PortMissing, shown,
+                           QStringLiteral("no such port on this PC (%1). %2")
+                               .arg(library_error, QString::fromLatin1(kPortFix)));
+        case ERROR_SHARING_VIOLATION:
+            return HeldByAnother(shown, library_error);
+        case ERROR_ACCESS_DENIED:
+            // A serial port is opened by one program at a time, and Windows
+            // refuses a second open of any kind. Opening it without asking for
+            // any access tells that apart from this user lacking the right.
+            if (TryOpen(name, 0) == ERROR_ACCESS_DENIED) {
+                return HeldByAnother(shown, library_error);
+            }
+            return Failure(FailureCode::PortNoPermission, shown,
+                           QStringLiteral("access denied (%1): ask an administrator for the "
+                                          "right to use this port")
+                               .arg(library_error));
+        case 0:
+            // The port itself opens: what failed was setting it up for the line.
+            return Failure(FailureCode::PortOpenFailed, shown,
+                           QStringLiteral("it opens, but could not be set up for the line (%1)")
+                               .arg(library_error));
+        default:
+            return Failure(FailureCode::PortOpenFailed, shown,
+                           QStringLiteral("%1 (system error %2)").arg(library_error).arg(error));
+    }
+}
+
+std::shared_ptr<void> ClaimPort(const QString& shown) {
+    // One name per port, however it was written: COM1, com1, \\.\COM1.
+    QString port = shown.toUpper();
+    port.remove(QStringLiteral("\\\\.\\"));
+    port.replace('\\', '_');
+    const std::wstring name =
+        (QStringLiteral("Global\\Kelvoria Shutter Display ") + port).toStdWString();
+    const HANDLE claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!claim) {
+        return nullptr;  // no claim to be had: the driver's own refusal stands
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(claim);
+        throw Failure(FailureCode::PortInUse, shown,
+                      QStringLiteral("another Kelvoria Shutter Display holds it; end that one "
+                                     "first"));
+    }
+    return std::shared_ptr<void>(claim, [](void* handle) { ::CloseHandle(handle); });
+}
+
+}  // namespace kelvoria::port_device_win

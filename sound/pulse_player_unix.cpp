@@ -330,9 +330,9 @@ private:
     }
 
     void ReportRefusal() {
-        char spec[PA_SAMPLE_SPEC_SNPRINT_MAX];
-        pa_sample_spec_snprint(spec, sizeof spec, &spec_);
-        Report("not played: the sound server refused %s (%s)", spec,
+        char format[PA_SAMPLE_SPEC_SNPRINT_MAX];
+        pa_sample_spec_snprint(format, sizeof format, &spec_);
+        Report("not played: the sound server refused %s (%s)", format,
                pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_UNKNOWN));
     }
 

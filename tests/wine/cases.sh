@@ -204,13 +204,17 @@ case_installer() {
   find "$DRIVE_C" -path '*/[Tt]emp' -prune -o -print | sort >"$WORK/before.txt"
   wine "$installer" /S >/dev/null 2>&1 || fail "the installer failed"
   [ -f "$dir/kelvoria-shutter-display.exe" ] || fail "nothing installed in $dir"
-  find "$DRIVE_C" -name "Kelvoria Shutter Display.lnk" | grep -q . || fail "no Start-menu entry"
+  local entry
+  entry=$(find "$DRIVE_C" -name "Kelvoria Shutter Display.lnk" | head -n1)
+  [ -n "$entry" ] || fail "no Start-menu entry"
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
     grep -q "Kelvoria Shutter Display" || fail "no uninstall entry"
   WINE_PANEL_EXE=$dir/kelvoria-shutter-display.exe case_splash_and_key
   wine "$dir/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
-  # It runs from a copy of itself and returns at once.
+  # It runs from a copy of itself and returns at once; the Start-menu folder
+  # goes last, so the Wine server is not stopped before that is gone.
   wait_for 300 test ! -e "$dir" || fail "the uninstaller left $(find "$dir")"
+  wait_for 300 test ! -e "$(dirname "$entry")" || fail "the uninstaller left $(dirname "$entry")"
   wine_restart_server
   find "$DRIVE_C" -path '*/[Tt]emp' -prune -o -print | sort >"$WORK/after.txt"
   diff "$WORK/before.txt" "$WORK/after.txt" || fail "files left behind (above)"

@@ -34,6 +34,10 @@ CASES
 (
   unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
   check_answers "no display"
+  # After "--" nothing is an option of the panel's: it goes on to Qt, which
+  # finds no display.
+  run_panel -- --version
+  [ "$STATUS" -ne 0 ] && [ -z "$OUT" ] || fail "'-- --version' was answered: '$OUT' (status $STATUS)"
 )
 
 e2e_start_display

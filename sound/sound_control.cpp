@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLibrary>
 #include <QThread>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>

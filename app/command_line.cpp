@@ -24,18 +24,6 @@ constexpr const char* kHelp =
     "\n"
     "See kelvoria-shutter-display(1).\n";
 
-// The version as the splash and the package give it: major.minor.revision.
-std::string Version() {
-    const std::string full = KELVORIA_VERSION;
-    int dots = 0;
-    for (std::size_t i = 0; i < full.size(); ++i) {
-        if (full[i] == '.' && ++dots == 3) {
-            return full.substr(0, i);
-        }
-    }
-    return full;
-}
-
 int Print(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -54,7 +42,8 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
             break;
         }
         if (std::strcmp(arg, "--version") == 0) {
-            return Print("kelvoria-shutter-display (" KELVORIA_APP_NAME ") " + Version() + "\n");
+            return Print("kelvoria-shutter-display (" KELVORIA_APP_NAME ") " KELVORIA_SHORT_VERSION
+                         "\n");
         }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return Print(kHelp);

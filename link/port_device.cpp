@@ -35,6 +35,13 @@ QString UserName() {
     return QStringLiteral("the user");
 }
 
+// This host's name, as the serial library writes it in its lock files.
+QByteArray HostName() {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return QByteArray(host);
+}
+
 QString GroupName(gid_t gid) {
     if (const group* g = ::getgrgid(gid)) {
         return QString::fromLocal8Bit(g->gr_name);
@@ -169,11 +176,9 @@ std::optional<PanelFailure> LockFileFault(const QString& shown, const QString& l
                                  .arg(QLatin1String(kUsualLockFolder), WhyNotUsualLockFolder()))));
     }
     // What the serial library writes: process, program and host, a line each.
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
     const QByteArray record = QByteArray::number(qint64(::getpid())) + "\n" +
                               QFile::encodeName(QCoreApplication::applicationName()) + "\n" +
-                              QByteArray(host) + "\n";
+                              HostName() + "\n";
     const QByteArray local = QFile::encodeName(lock_path);
     int error = 0;
     const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -234,9 +239,7 @@ std::optional<LockHolder> ReadLock(const QString& lock_path) {
         holder.running = true;  // nothing says otherwise: assume it is there
         return holder;
     }
-    char local[256] = {};
-    ::gethostname(local, sizeof local - 1);
-    const bool other_host = !host.isEmpty() && host != QString::fromLocal8Bit(local);
+    const bool other_host = !host.isEmpty() && host != QString::fromLocal8Bit(HostName());
     holder.running = other_host || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
     const QString name = app.isEmpty() ? QStringLiteral("a program") : app;
     holder.who =

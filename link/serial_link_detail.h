@@ -22,6 +22,15 @@ inline std::string Text(const QString& s) {
     throw PanelFailure(code, Text(device + ": " + why));
 }
 
+// What a line that did not drain within kDrainTimeout still held was dropped
+// at close: the controller missed those commands.
+[[noreturn]] inline void FailDropped(const QString& device, qint64 queued) {
+    Fail(FailureCode::CloseFailed, device,
+         QStringLiteral("%1 bytes still waiting for the line after %2 s were dropped")
+             .arg(queued)
+             .arg(kDrainTimeout.count() / 1000));
+}
+
 // The device port n names on this system when KELVORIA_PORT1 does not say.
 QByteArray DefaultDevice(std::int16_t port);
 

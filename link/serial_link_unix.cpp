@@ -24,6 +24,7 @@
 namespace kelvoria {
 
 using detail::Fail;
+using detail::FailDropped;
 using detail::kDrainTimeout;
 using detail::Text;
 
@@ -216,10 +217,7 @@ void SerialLink::Close() {
     }
     port_.close();
     if (queued > 0) {
-        Fail(FailureCode::CloseFailed, device_,
-             QStringLiteral("%1 bytes still waiting for the line after %2 s were dropped")
-                 .arg(queued)
-                 .arg(kDrainTimeout.count() / 1000));
+        FailDropped(device_, queued);
     }
 }
 

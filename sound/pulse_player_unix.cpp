@@ -53,9 +53,7 @@ public:
             pa_threaded_mainloop_stop(loop_);
             pa_threaded_mainloop_free(loop_);
         }
-        if (file_) {
-            sf_close(file_);
-        }
+        CloseFile();
     }
     PulsePlayer(const PulsePlayer&) = delete;
     PulsePlayer& operator=(const PulsePlayer&) = delete;
@@ -66,10 +64,7 @@ public:
         }
         Locked lock(loop_);
         EndSound();
-        if (file_) {
-            sf_close(file_);
-            file_ = nullptr;
-        }
+        CloseFile();
         shown_name_ = shown_name.toLocal8Bit();
         reported_ = false;
         at_start_ = true;
@@ -85,8 +80,7 @@ public:
             unsigned(info.channels) > PA_CHANNELS_MAX) {
             Report("not played: %d Hz, %d channels: more than a sound server plays",
                    info.samplerate, info.channels);
-            sf_close(file_);
-            file_ = nullptr;
+            CloseFile();
             return;
         }
         // Every encoding is read as float: the server converts it to what the
@@ -96,8 +90,7 @@ public:
             !pa_channel_map_init_extend(&map_, spec_.channels, PA_CHANNEL_MAP_DEFAULT)) {
             Report("not played: %d Hz, %d channels: not a layout a sound server plays",
                    info.samplerate, info.channels);
-            sf_close(file_);
-            file_ = nullptr;
+            CloseFile();
         }
     }
 
@@ -326,6 +319,13 @@ private:
             pa_context_disconnect(context_);
             pa_context_unref(context_);
             context_ = nullptr;
+        }
+    }
+
+    void CloseFile() {
+        if (file_) {
+            sf_close(file_);
+            file_ = nullptr;
         }
     }
 

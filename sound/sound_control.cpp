@@ -2,25 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <QThread>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "sound_file.h"
 #include "sound_player.h"
+#include "sound_system.h"
 #include "voice.h"
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#endif
 
 namespace kelvoria {
 
@@ -102,35 +94,6 @@ private:
     std::unique_ptr<SoundPlayer> player_;
 };
 
-QString SoundControl::HomeFolder() {
-    QString home = qEnvironmentVariable("HOME");
-#ifdef Q_OS_UNIX
-    if (home.isEmpty()) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
-            home = QFile::decodeName(entry->pw_dir);
-        }
-    }
-#endif
-    return home.isEmpty() ? QDir::homePath() : home;
-}
-
-QString SoundControl::LocalPath(const QString& windows_path) {
-#ifdef Q_OS_WIN
-    return windows_path;
-#else
-    QString rest = windows_path;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        rest = rest.mid(2);
-    }
-    rest.replace('\\', '/');
-    QString root = qEnvironmentVariable("KELVORIA_DRIVE_C");
-    if (root.isEmpty()) {
-        root = HomeFolder();
-    }
-    return QDir::cleanPath(root + '/' + rest);
-#endif
-}
-
 void SoundControl::Command(std::string_view command) {
     if (held_) {
         waiting_.emplace_back(command);
@@ -163,14 +126,7 @@ void SoundControl::Send(std::string_view command) {
         thread_->setObjectName(QStringLiteral("sound"));
         worker_ = std::make_unique<SoundWorker>(playing_);
         worker_->moveToThread(thread_.get());
-#ifdef Q_OS_LINUX
-        // The lowest share of the processor for this thread and the sound
-        // library's own, which it starts: loading and decoding must not slow
-        // the windows, the window system or anything else.
-        QObject::connect(
-            thread_.get(), &QThread::started, thread_.get(),
-            [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); }, Qt::DirectConnection);
-#endif
+        LowerPriorityOnStart(*thread_);
         thread_->start(QThread::LowPriority);
     }
     SoundWorker* worker = worker_.get();

@@ -5,7 +5,6 @@
 
 #include "held_key.h"
 
-class QAbstractButton;
 class QKeyEvent;
 class QShortcutEvent;
 class QWidget;

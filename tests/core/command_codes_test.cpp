@@ -21,5 +21,14 @@ TEST(CommandCodes, EveryByteDecodesBackAndCodesOutsideAByteFail) {
     EXPECT_THROW(CloseCode(250, 6), PanelFailure);
 }
 
+// The highest code a command base may reach is 255, the last a byte holds:
+// shutter 6's close from base 234 is sent, from 235 it is a failure.
+TEST(CommandCodes, TheLastCodeInAByteIsSentAndTheNextFails) {
+    EXPECT_EQ(CloseCode(234, 6), 255);
+    EXPECT_EQ(OpenCode(235, 6), 255);
+    EXPECT_THROW(CloseCode(235, 6), PanelFailure);
+    EXPECT_THROW(OpenCode(236, 6), PanelFailure);
+}
+
 }  // namespace
 }  // namespace kelvoria

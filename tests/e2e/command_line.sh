@@ -34,6 +34,10 @@ CASES
 (
   unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
   check_answers "no display"
+  # After "--" nothing is an option of the panel's: it goes on to Qt, which
+  # finds no display.
+  run_panel -- --version
+  [ "$STATUS" -ne 0 ] && [ -z "$OUT" ] || fail "'-- --version' was answered: '$OUT' (status $STATUS)"
 )
 
 e2e_start_display
@@ -51,4 +55,14 @@ PANEL_PID=$!
 find_window --pid "$PANEL_PID" >/dev/null || fail "-platform xcb: no splash window: $(cat "$WORK/panel.err")"
 kill -TERM "$PANEL_PID"
 expect_exit 0
+
+# What Qt says while it starts is printed once it has started: here, that the
+# first platform in the list is missing before it starts on the second.
+"$PANEL" -platform "nosuch;xcb" >"$WORK/panel.out" 2>"$WORK/panel.err" &
+PANEL_PID=$!
+find_window --pid "$PANEL_PID" >/dev/null || fail "-platform 'nosuch;xcb': no splash window: $(cat "$WORK/panel.err")"
+kill -TERM "$PANEL_PID"
+expect_exit 0
+grep -q 'platform plugin "nosuch"' "$WORK/panel.err" ||
+  fail "Qt's line from its start was lost: '$(cat "$WORK/panel.err")'"
 echo "PASS"

@@ -284,3 +284,24 @@ expect_line_restored() {
   after=$(line_settings "$port") || fail "cannot read the settings of $port"
   [ "$after" = "$before" ] || fail "line settings of $port not restored: $(stty -F "$port" speed) baud, was $before, now $after"
 }
+
+# The panel whose display went away ends as it should: status 1, the line
+# silent from then on, one Error 3002 first on standard error and no crash,
+# only commands on the line, its settings put back ($2, from line_settings)
+# and the port free. $1 names the case in a failure ("" for none); AFTER is
+# the line's size once the panel has ended.
+expect_display_lost_ending() {
+  local where=${1:+$1: } settings=$2
+  expect_exit 1
+  AFTER=$(line_size)
+  sleep 0.5
+  [ "$(line_size)" = "$AFTER" ] || fail "${where}bytes after the panel ended"
+  head -n1 "$WORK/panel.err" |
+    grep -q -x "Kelvoria Shutter Display: Error 3002: The connection to the display was lost (.*)" ||
+    fail "${where}unexpected failure text: $(cat "$WORK/panel.err")"
+  [ "$(grep -c Error "$WORK/panel.err")" = 1 ] || fail "${where}reported more than once: $(cat "$WORK/panel.err")"
+  expect_no_crash_text "$WORK/panel.err"
+  line_has_only_commands || fail "${where}stray bytes on the line: $(line_bytes)"
+  expect_line_restored "$KELVORIA_PORT1" "$settings"
+  expect_port_free "$KELVORIA_PORT1"
+}

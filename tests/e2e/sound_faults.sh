@@ -22,13 +22,14 @@ end_program() {
   expect_exit 0
 }
 
-# No sound server at all: silence, and the panel lives on.
+# No sound server at all: silence, not a word said, and the panel lives on.
 sox -n -r 44100 -c 2 -b 16 "$SOUND" synth 20 sine 440 vol 0.5
 e2e_start_panel_splash
 sleep 2
 kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended with no sound server (see $WORK/panel.err)"
 dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
 end_program
+[ ! -s "$WORK/panel.err" ] || fail "the panel complained with no sound server: $(cat "$WORK/panel.err")"
 
 # A sound server that has stopped answering: the splash, the hand-over and
 # the end come all the same, within seconds.

@@ -54,19 +54,8 @@ for where in idle routine3; do
   before=$(line_size)
 
   { kill -KILL "$WESTON_PID"; wait "$WESTON_PID" || true; } 2>/dev/null
-  expect_exit 1
-  after=$(line_size)
-  sleep 0.5
-  [ "$(line_size)" = "$after" ] || fail "$where: bytes after the panel ended"
-  head -n1 "$WORK/panel.err" |
-    grep -q -x "Kelvoria Shutter Display: Error 3002: The connection to the display was lost (.*)" ||
-    fail "$where: unexpected failure text: $(cat "$WORK/panel.err")"
-  [ "$(grep -c Error "$WORK/panel.err")" = 1 ] || fail "$where: reported more than once: $(cat "$WORK/panel.err")"
-  expect_no_crash_text "$WORK/panel.err"
-  line_has_only_commands || fail "$where: stray bytes on the line: $(line_bytes)"
-  expect_line_restored "$KELVORIA_PORT1" "$settings"
-  expect_port_free "$KELVORIA_PORT1"
-  echo "$where: $((after - before)) bytes after the compositor went; $(head -n1 "$WORK/panel.err")"
+  expect_display_lost_ending "$where" "$settings"
+  echo "$where: $((AFTER - before)) bytes after the compositor went; $(head -n1 "$WORK/panel.err")"
   kill "$SIM_PID"
   wait "$SIM_PID" 2>/dev/null || true
 done

@@ -337,6 +337,18 @@ private slots:
         QVERIFY(!held.ThreadRunning());
     }
 
+    // Once released, commands go at once: the Stop that dismissing the
+    // splash gives must reach the sound, not wait behind a hold that is over.
+    void aCommandAfterTheReleaseIsNotHeld() {
+        SoundControl released;
+        released.SetDeviceType(QStringLiteral("WaveAudio"));
+        released.HoldCommands();
+        released.ReleaseCommands();
+        released.Command("Open");
+        QVERIFY(released.ThreadRunning());
+        QVERIFY(released.Finish());
+    }
+
     void theSoundPathKeepsItsFoldersUnderTheRootForC_data() {
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("windows");

@@ -9,7 +9,9 @@ SignalWatch::SignalWatch() {
     Catch();
 }
 
-SignalWatch::~SignalWatch() = default;
+SignalWatch::~SignalWatch() {
+    Release();
+}
 
 void SignalWatch::Start() {
     Watch();

@@ -37,8 +37,9 @@ signals:
 
 private:
     // The system's part, in that system's file.
-    void Catch();  // from the constructor, before the application object
-    void Watch();  // from Start()
+    void Catch();    // from the constructor, before the application object
+    void Watch();    // from Start()
+    void Release();  // from the destructor: nothing of the system's reaches it after
 };
 
 }  // namespace kelvoria

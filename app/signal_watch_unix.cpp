@@ -59,6 +59,10 @@ void SignalWatch::Catch() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
+// The pipe and the handlers stay for the rest of the program: a signal that
+// comes after the watch is gone finds a pipe nobody reads, and nothing else.
+void SignalWatch::Release() {}
+
 void SignalWatch::Watch() {
     if (g_read_end < 0) {
         return;

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <atomic>
+#include <memory>
 
 #include "signal_watch.h"
 
@@ -78,6 +79,9 @@ private:
     SignalWatch& watch_;
 };
 
+// The session's end reaches the watch through this, while the watch lives.
+std::unique_ptr<SessionEndFilter> g_filter;
+
 }  // namespace
 
 void SignalWatch::Catch() {
@@ -90,10 +94,18 @@ void SignalWatch::Catch() {
 }
 
 void SignalWatch::Watch() {
-    static SessionEndFilter filter(*this);
-    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    g_filter = std::make_unique<SessionEndFilter>(*this);
+    QCoreApplication::instance()->installNativeEventFilter(g_filter.get());
     g_watching = true;
     DeliverOnce();
+}
+
+void SignalWatch::Release() {
+    g_watch = nullptr;
+    if (g_filter && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeNativeEventFilter(g_filter.get());
+    }
+    g_filter.reset();
 }
 
 }  // namespace kelvoria

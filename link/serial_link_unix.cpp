@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "failure.h"
-#include "port_device.h"
+#include "port_device_unix.h"
 #include "serial_link.h"
 #include "serial_link_detail.h"
 #include "voice.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "port_device.h"
+#include "port_device_unix.h"
 
 namespace kelvoria {
 namespace {

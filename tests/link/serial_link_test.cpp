@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "failure.h"
-#include "port_device.h"
+#include "port_device_unix.h"
 #include "serial_link.h"
 
 namespace kelvoria {

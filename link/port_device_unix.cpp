@@ -1,4 +1,4 @@
-#include "port_device.h"
+#include "port_device_unix.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "voice.h"
+
 namespace kelvoria {
 
 namespace {
@@ -47,6 +49,17 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
         }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return Print(kHelp);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RefuseLeftovers(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") != 0) {
+            Say(std::string("the panel takes no argument \"") + argv[i] +
+                "\" (kelvoria-shutter-display --help lists those it takes)");
+            return 2;
         }
     }
     return std::nullopt;

@@ -50,6 +50,9 @@ int main(int argc, char* argv[]) {
     kelvoria::Ending ending;
     kelvoria::SignalWatch watch;
     QApplication app(argc, argv);
+    if (const auto status = kelvoria::RefuseLeftovers(argc, argv)) {
+        return *status;
+    }
     ending.Started();
     watch.Start();
     QApplication::setApplicationName(QStringLiteral(KELVORIA_APP_NAME));

@@ -100,6 +100,9 @@ QWidget* Form1Window::AddControl(const layout::ButtonPlace& place, QWidget* cont
         exposure_ = new QListWidget(container);
         exposure_->setSelectionMode(QAbstractItemView::SingleSelection);
         exposure_->setSortingEnabled(false);
+        // The items are short; a style with wider frames (Windows') would
+        // otherwise give the small list a horizontal bar over its second row.
+        exposure_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(exposure_, &QListWidget::itemSelectionChanged, this,
                 [this] { emit Activated(Control::ExposureSel); });
         keys_->Watch(exposure_);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --version, --help and -h print to standard output and end with status 0,
 # without a window, a sound or the port, with and without a display. Qt's own
-# options still reach Qt.
+# options still reach Qt; any other argument is refused, named, with status 2.
 source "$(dirname "$0")/lib.sh"
 
 # Runs the panel with the given arguments, bounded; OUT and ERR hold what it
@@ -49,7 +49,25 @@ check_answers "on a display"
 [ -z "$(xdotool search --onlyvisible --name . 2>/dev/null)" ] ||
   fail "a window was shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
 
-# Any other argument is left to Qt: the panel starts as before.
+# An argument neither the panel nor Qt takes is said once on standard error,
+# naming it, and ends the panel with status 2 before any window or the port.
+while IFS='|' read -r args named; do
+  # shellcheck disable=SC2086
+  run_panel $args
+  [ "$STATUS" -eq 2 ] || fail "'$args' ended with status $STATUS, not 2: $ERR"
+  [ "$(grep -c . <<<"$ERR")" -eq 1 ] && grep -q "^Kelvoria Shutter Display: .*\"$named\".*--help" <<<"$ERR" ||
+    fail "'$args' said '$ERR', not one line naming \"$named\" and --help"
+done <<'CASES'
+--bogus|--bogus
+-platform xcb --port /dev/ttyUSB0|--port
+/dev/ttyUSB0|/dev/ttyUSB0
+-- -x|-x
+CASES
+[ "$(line_size)" -eq 0 ] || fail "an unknown argument let the line carry '$(line_bytes)'"
+[ ! -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "an unknown argument let the port be locked"
+echo "on a display: unknown arguments refused"
+
+# Qt's own options reach Qt: the panel starts as before.
 "$PANEL" -platform xcb >"$WORK/panel.out" 2>"$WORK/panel.err" &
 PANEL_PID=$!
 find_window --pid "$PANEL_PID" >/dev/null || fail "-platform xcb: no splash window: $(cat "$WORK/panel.err")"

@@ -18,9 +18,10 @@ SerialLink::~SerialLink() {
 }
 
 QByteArray SerialLink::DeviceFor(std::int16_t port) {
-    const QByteArray mapped = qgetenv("KELVORIA_PORT1");
-    if (port == 1 && !mapped.isEmpty()) {
-        return mapped;
+    // Exactly as given, even empty: set to nothing is a slip in the setting,
+    // which opening refuses, not a wish for the default device.
+    if (port == 1 && qEnvironmentVariableIsSet("KELVORIA_PORT1")) {
+        return qgetenv("KELVORIA_PORT1");
     }
     return detail::DefaultDevice(port);
 }
@@ -61,6 +62,11 @@ bool SerialLink::PortOpen() const {
 
 void SerialLink::SetPortOpen(bool open) {
     if (open && !port_.isOpen()) {
+        if (DeviceFor(comm_port_).isEmpty()) {
+            throw PanelFailure(FailureCode::PortMissing,
+                               "KELVORIA_PORT1 is set but empty: name the controller's serial "
+                               "line in it, or unset it for the default port");
+        }
         Open();
     } else if (!open && port_.isOpen()) {
         Close();

@@ -95,7 +95,7 @@ TEST(SerialLink, PortNumberNamesItsDeviceAndOnlyPort1CanBeRenamed) {
     const Case cases[] = {
         {nullptr, 1, "/dev/ttyS0"},
         {nullptr, 2, "/dev/ttyS1"},
-        {"", 1, "/dev/ttyS0"},
+        {"", 1, ""},  // exactly as given: opening it is refused
         {"/dev/ttyUSB0", 1, "/dev/ttyUSB0"},
         {"/dev/ttyUSB0", 2, "/dev/ttyS1"},
     };
@@ -135,6 +135,27 @@ TEST(SerialLink, AMissingDefaultDeviceNamesTheSettingThatFixesIt) {
             << failure.message();
         EXPECT_EQ(failure.message().rfind("Error 1", 0), 0u) << failure.message();
     }
+}
+
+// KELVORIA_PORT1 set to nothing is a slip in the setting: the panel must not
+// fall back to the default device, which may be another line altogether.
+TEST(SerialLink, AnEmptyPortSettingIsRefusedNotTakenAsTheDefault) {
+    setenv("KELVORIA_PORT1", "", 1);
+    // Never the machine's own line, even when this is wrong.
+    ASSERT_EQ(SerialLink::DeviceFor(1).toStdString(), "");
+    SerialLink link;
+    link.SetSettings("9600,N,8,1");
+    link.SetCommPort(1);
+    try {
+        link.SetPortOpen(true);
+        ADD_FAILURE() << "an empty KELVORIA_PORT1 opened "
+                      << SerialLink::DeviceFor(1).toStdString();
+    } catch (const PanelFailure& failure) {
+        EXPECT_EQ(failure.code(), FailureCode::PortMissing);
+        EXPECT_NE(failure.message().find("KELVORIA_PORT1"), std::string::npos) << failure.message();
+    }
+    EXPECT_FALSE(link.PortOpen());
+    unsetenv("KELVORIA_PORT1");
 }
 
 TEST(SerialLink, SetsTheLineAndDeliversAllFourteenCodesInOrder) {

@@ -10,6 +10,9 @@
 # The panel runs as root, as the operator's earlier panel might have.
 # Last, a signal while the splash is up ends the program at once, status 0.
 source "$(dirname "$0")/lib.sh"
+
+# True once routine 2 has sent its end code: its pass is over.
+pass_ended() { od -An -v -tx1 "$WORK/line.bin" | grep -qw 87; }
 e2e_start_display
 
 for signal in TERM INT HUP QUIT; do
@@ -19,6 +22,7 @@ for signal in TERM INT HUP QUIT; do
     settings=$(line_settings "$KELVORIA_PORT1")
     e2e_start_panel
     W=$(window_of "KELVORIA 2001")
+    [ -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "no lock file while the panel runs"
     if [ "$where" = routine ]; then
       click_at "$W" 44 364   # ROUTINE 1
       wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
@@ -26,16 +30,27 @@ for signal in TERM INT HUP QUIT; do
       # Routine 2 at exposure 10 (select "1", then End selects "10"): its
       # steps are hundreds of milliseconds apart. The signal goes once the
       # line has been quiet for 0.1 s, so inside a wait, never at a yield.
-      click_at "$W" 110 318
-      xdotool key End
-      click_at "$W" 124 364   # ROUTINE 2
-      wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 2 ]" || fail "routine 2 sent nothing"
-      wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
+      # A pass that has already ended (its end code, 0x87, on the line) means
+      # the exposure was not taken: chosen again and the pass started again.
+      for try in 1 2 3; do
+        click_at "$W" 110 318
+        xdotool key End
+        click_at "$W" 124 364   # ROUTINE 2
+        wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 2 ]" || fail "routine 2 sent nothing"
+        wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
+        pass_ended || break
+        echo "SIG$signal $where: routine 2's pass ended before the signal (try $try); again"
+      done
+      ! pass_ended || fail "SIG$signal $where: routine 2 never ran at exposure 10"
     else
       click_at "$W" 444 140   # SHUTTER4
       expect_bytes "90"
     fi
-    [ -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "no lock file while the panel runs"
+    if [ "$where" = wait ]; then
+      # Last, so that nothing stands between the quiet line and the signal.
+      wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
+      ! pass_ended || fail "SIG$signal $where: routine 2's pass ended before the signal"
+    fi
     before=$(line_size)
     sent=$(now_ms)
     kill -s "$signal" "$PANEL_PID"

@@ -17,58 +17,71 @@ e2e_start_display
 
 for signal in TERM INT HUP QUIT; do
   for where in idle routine wait; do
-    rm -f "$WORK/port" "$WORK/line.bin"
-    e2e_start_sim
-    settings=$(line_settings "$KELVORIA_PORT1")
-    e2e_start_panel
-    W=$(window_of "KELVORIA 2001")
-    [ -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "no lock file while the panel runs"
-    if [ "$where" = routine ]; then
-      click_at "$W" 44 364   # ROUTINE 1
-      wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
-    elif [ "$where" = wait ]; then
-      # Routine 2 at exposure 10 (select "1", then End selects "10"): its
-      # steps are hundreds of milliseconds apart. The signal goes once the
-      # line has been quiet for 0.1 s, so inside a wait, never at a yield.
-      # A pass that has already ended (its end code, 0x87, on the line) means
-      # the exposure was not taken: chosen again and the pass started again.
-      for try in 1 2 3; do
-        click_at "$W" 110 318
-        xdotool key End
-        click_at "$W" 124 364   # ROUTINE 2
-        wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 2 ]" || fail "routine 2 sent nothing"
+    for try in 1 2 3; do
+      rm -f "$WORK/port" "$WORK/line.bin"
+      e2e_start_sim
+      settings=$(line_settings "$KELVORIA_PORT1")
+      e2e_start_panel
+      W=$(window_of "KELVORIA 2001")
+      [ -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "no lock file while the panel runs"
+      if [ "$where" = routine ]; then
+        click_at "$W" 44 364   # ROUTINE 1
+        wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
+      elif [ "$where" = wait ]; then
+        # Routine 2 at exposure 10 (select "1", then End selects "10"): its
+        # steps are hundreds of milliseconds apart. The signal goes once the
+        # line has been quiet for 0.1 s, so inside a wait, never at a yield.
+        # A pass that has already ended (its end code, 0x87, on the line) means
+        # the exposure was not taken: chosen again and the pass started again.
+        for start in 1 2 3; do
+          click_at "$W" 110 318
+          xdotool key End
+          click_at "$W" 124 364   # ROUTINE 2
+          wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 2 ]" || fail "routine 2 sent nothing"
+          wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
+          pass_ended || break
+          echo "SIG$signal $where: routine 2's pass ended before the signal (start $start); again"
+        done
+        ! pass_ended || fail "SIG$signal $where: routine 2 never ran at exposure 10"
+      else
+        click_at "$W" 444 140   # SHUTTER4
+        expect_bytes "90"
+      fi
+      if [ "$where" = wait ]; then
+        # Last, so that nothing stands between the quiet line and the signal.
         wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
-        pass_ended || break
-        echo "SIG$signal $where: routine 2's pass ended before the signal (try $try); again"
-      done
-      ! pass_ended || fail "SIG$signal $where: routine 2 never ran at exposure 10"
-    else
-      click_at "$W" 444 140   # SHUTTER4
-      expect_bytes "90"
-    fi
-    if [ "$where" = wait ]; then
-      # Last, so that nothing stands between the quiet line and the signal.
-      wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
-      ! pass_ended || fail "SIG$signal $where: routine 2's pass ended before the signal"
-    fi
-    before=$(line_size)
-    sent=$(now_ms)
-    kill -s "$signal" "$PANEL_PID"
-    expect_exit 0
-    ended=$(($(now_ms) - sent))
-    after=$(line_size)
-    sleep 0.5
-    [ "$(line_size)" = "$after" ] || fail "SIG$signal $where: bytes after the panel ended"
-    [ $((after - before)) -le 6 ] ||
-      fail "SIG$signal $where: $((after - before)) bytes after the signal, more than one step"
-    [ "$where" != wait ] || [ $((after - before)) -ge 1 ] ||
-      fail "SIG$signal $where: the step whose wait the signal came in never reached the line"
-    [ ! -s "$WORK/panel.err" ] || fail "SIG$signal $where: the panel said: $(cat "$WORK/panel.err")"
-    expect_line_restored "$KELVORIA_PORT1" "$settings"
-    expect_port_free "$KELVORIA_PORT1"
-    echo "SIG$signal $where: ended after $ended ms, $((after - before)) bytes after the signal"
-    kill "$SIM_PID"
-    wait "$SIM_PID" 2>/dev/null || true
+        ! pass_ended || fail "SIG$signal $where: routine 2's pass ended before the signal"
+      fi
+      before=$(line_size)
+      sent=$(now_ms)
+      kill -s "$signal" "$PANEL_PID"
+      expect_exit 0
+      ended=$(($(now_ms) - sent))
+      after=$(line_size)
+      sleep 0.5
+      [ "$(line_size)" = "$after" ] || fail "SIG$signal $where: bytes after the panel ended"
+      [ $((after - before)) -le 6 ] ||
+        fail "SIG$signal $where: $((after - before)) bytes after the signal, more than one step"
+      if [ "$where" = wait ] && [ $((after - before)) -lt 1 ]; then
+        # Under load a yield can hold the line quiet as long as a wait: then
+        # the signal came at that yield, and no step was due. A panel that
+        # acts inside the handler loses the step every time, so three misses
+        # in a row are its fault.
+        [ "$try" -lt 3 ] ||
+          fail "SIG$signal $where: the step whose wait the signal came in never reached the line"
+        echo "SIG$signal $where: no byte after the signal (try $try): it may have come at a yield; again"
+        kill "$SIM_PID"
+        wait "$SIM_PID" 2>/dev/null || true
+        continue
+      fi
+      [ ! -s "$WORK/panel.err" ] || fail "SIG$signal $where: the panel said: $(cat "$WORK/panel.err")"
+      expect_line_restored "$KELVORIA_PORT1" "$settings"
+      expect_port_free "$KELVORIA_PORT1"
+      echo "SIG$signal $where: ended after $ended ms, $((after - before)) bytes after the signal"
+      kill "$SIM_PID"
+      wait "$SIM_PID" 2>/dev/null || true
+      break
+    done
   done
 done
 

@@ -156,6 +156,7 @@ int main(int argc, char* argv[]) try {
         for (int t = 0; t < 2; ++t) {
             std::fprintf(stderr, "run %d/%d: %s\n", run + 1, o.runs, targets[t].name.c_str());
             Session session(targets[t], tools, *into[t]);
+            session.Settle();
             if (run + 1 == o.runs) {
                 session.IdleCpu(std::chrono::seconds(o.idle_seconds));
                 session.Clicks(kWarmUpClicks, o.clicks);

@@ -111,20 +111,19 @@ bool Running(pid_t pid) {
 }
 
 double CpuMs(pid_t pid) {
-    // The command name may hold spaces and brackets: count fields from the last ')'.
-    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int n = 3; rest >> field; ++n) {
-        if (n == 14) {
-            utime = std::stoull(field);
-        } else if (n == 15) {
-            stime = std::stoull(field);
-            break;
-        }
+    // The process's CPU clock: nanoseconds, every thread's time, the ended ones too
+    // (utime and stime in /proc/PID/stat come in 10 ms ticks).
+    clockid_t clock = 0;
+    if (const int error = clock_getcpuclockid(pid, &clock); error != 0) {
+        throw std::runtime_error("no CPU clock for process " + std::to_string(pid) + ": " +
+                                 std::strerror(error));
     }
-    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) {
+        throw std::runtime_error("reading the CPU clock of process " + std::to_string(pid) +
+                                 ": " + std::strerror(errno));
+    }
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 long PeakRssKiB(pid_t pid) {

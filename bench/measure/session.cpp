@@ -77,11 +77,15 @@ Session::~Session() {
     Stop(pid_);
 }
 
-void Session::IdleCpu(std::chrono::seconds length) {
+void Session::Settle() {
     std::this_thread::sleep_for(kSettle);
     m_.bytes_at_start += line_.Drain();
+    m_.startup_cpu_ms.push_back(CpuMs(pid_));
+    m_.settled_peak_mib.push_back(PeakRssKiB(pid_) / 1024.0);
+}
+
+void Session::IdleCpu(std::chrono::seconds length) {
     const double cpu = CpuMs(pid_);
-    m_.startup_cpu_ms = cpu;
     const auto start = Clock::now();
     std::this_thread::sleep_for(length);
     m_.idle_cpu_ms = CpuMs(pid_) - cpu;

@@ -26,9 +26,10 @@ struct Measured {
     std::vector<double> first_window_ms, first_paint_ms, dismiss_ms, click_ms;
     int dismiss_retries = 0, paints_unseen = 0;
     int bytes_at_start = 0, bytes_on_press = 0, click_timeouts = 0, wrong_bytes = 0;
-    double startup_cpu_ms = -1;  // spawn to the start of the idle time
+    std::vector<double> startup_cpu_ms;  // spawn to settled, every run
+    std::vector<double> settled_peak_mib;  // VmHWM once settled, every run
     double idle_cpu_ms = -1, idle_wall_ms = -1;
-    long peak_rss_kib = -1;
+    long peak_rss_kib = -1;  // VmHWM after the clicks of the last run
 };
 
 struct Tools {
@@ -48,6 +49,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    void Settle();  // waits for the program to settle, then reads its CPU time and peak memory
     void IdleCpu(std::chrono::seconds length);
     void Clicks(int warm_up, int counted);
     void PeakRss();

@@ -41,7 +41,8 @@ void Summarise(const Findings& f, Report& report) {
          MedianOrNone(b.first_paint_ms)},
         {Text("splash press to main window, ms (median of %d)", f.runs), MedianOrNone(p.dismiss_ms),
          std::nullopt},
-        {"CPU from start to settled main window, ms", p.startup_cpu_ms, b.startup_cpu_ms, 0},
+        {Text("CPU from start to settled main window, ms (median of %d)", f.runs),
+         Median(p.startup_cpu_ms), Median(b.startup_cpu_ms), 1},
         {Text("click to byte, ms, median of %d", f.clicks), Median(p.click_ms), Median(b.click_ms),
          2},
         {Text("click to byte, ms, 99th percentile of %d", f.clicks), Quantile(p.click_ms, 0.99),
@@ -49,7 +50,10 @@ void Summarise(const Findings& f, Report& report) {
         {Text("idle CPU over %d s, %% of one core", f.idle_seconds), PercentOfCore(p),
          PercentOfCore(b), 2},
         {Text("idle CPU over %d s, ms", f.idle_seconds), p.idle_cpu_ms, b.idle_cpu_ms, 0},
-        {"peak resident memory (VmHWM), MiB", p.peak_rss_kib / 1024.0, b.peak_rss_kib / 1024.0},
+        {Text("peak resident memory (VmHWM) once settled, MiB (median of %d)", f.runs),
+         Median(p.settled_peak_mib), Median(b.settled_peak_mib), 2},
+        {"peak resident memory (VmHWM) after the clicks, MiB", p.peak_rss_kib / 1024.0,
+         b.peak_rss_kib / 1024.0, 2},
         {Text("busy-wait loop, ns per pass (median of %d)", f.loop_repeats),
          Median(f.panel_loop_ns), Median(f.plain_loop_ns), 2},
     };
@@ -70,8 +74,9 @@ void Summarise(const Findings& f, Report& report) {
         "two programs take turns",
         "busy-wait: the panel's BusyWait on a PanelState (it checks each sum) against the same "
         "two stored additions a pass on a plain volatile double",
-        "CPU is utime+stime from /proc/PID/stat (10 ms ticks); idle starts after 1 s of "
-        "settling; peak memory is VmHWM after the clicks",
+        "CPU is the process's CPU clock (every thread, nanoseconds), read 1 s after the main "
+        "window came up; idle starts there; peak memory is VmHWM, read there in every run and "
+        "after the clicks in the last",
     };
     Warn("panel", p, report.notes);
     Warn("baseline", b, report.notes);
@@ -85,6 +90,8 @@ void Summarise(const Findings& f, Report& report) {
     for (const auto& [who, m] : {std::pair{"panel", &p}, std::pair{"baseline", &b}}) {
         report.samples[who] = {{"first_window_ms", m->first_window_ms},
                                {"first_paint_ms", m->first_paint_ms},
+                               {"startup_cpu_ms", m->startup_cpu_ms},
+                               {"settled_peak_mib", m->settled_peak_mib},
                                {"click_ms", m->click_ms}};
         if (!m->dismiss_ms.empty()) {
             report.samples[who]["splash_to_main_ms"] = m->dismiss_ms;

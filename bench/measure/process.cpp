@@ -120,8 +120,8 @@ double CpuMs(pid_t pid) {
     }
     timespec t{};
     if (clock_gettime(clock, &t) != 0) {
-        throw std::runtime_error("reading the CPU clock of process " + std::to_string(pid) +
-                                 ": " + std::strerror(errno));
+        throw std::runtime_error("reading the CPU clock of process " + std::to_string(pid) + ": " +
+                                 std::strerror(errno));
     }
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }

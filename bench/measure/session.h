@@ -26,7 +26,7 @@ struct Measured {
     std::vector<double> first_window_ms, first_paint_ms, dismiss_ms, click_ms;
     int dismiss_retries = 0, paints_unseen = 0;
     int bytes_at_start = 0, bytes_on_press = 0, click_timeouts = 0, wrong_bytes = 0;
-    std::vector<double> startup_cpu_ms;  // spawn to settled, every run
+    std::vector<double> startup_cpu_ms;    // spawn to settled, every run
     std::vector<double> settled_peak_mib;  // VmHWM once settled, every run
     double idle_cpu_ms = -1, idle_wall_ms = -1;
     long peak_rss_kib = -1;  // VmHWM after the clicks of the last run

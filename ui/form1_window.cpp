@@ -14,6 +14,7 @@
 #include "form1_layout.h"
 #include "frame_extents.h"
 #include "pictures.h"
+#include "shutter_bank_picture.h"
 
 namespace kelvoria {
 
@@ -59,12 +60,10 @@ QWidget* Form1Window::AddFrame() {
 }
 
 void Form1Window::AddBackground(QWidget* frame) {
-    auto* picture = new QLabel(frame);
+    auto* picture = new ShutterBankPicture(frame);
     picture->setObjectName("Image2");
     picture->setGeometry(Place(layout::kImage2.left, layout::kImage2.top, layout::kImage2.width,
                                layout::kImage2.height));
-    // Exactly the picture's size: drawn as it is, with no scaled copy of it.
-    picture->setPixmap(CompactPicture("background.png"));
     picture->setAccessibleName(QStringLiteral("The bank of six shutters"));
     picture->lower();
 }

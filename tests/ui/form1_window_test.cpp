@@ -2,12 +2,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
@@ -68,6 +68,12 @@ void SendKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods, const QS
     }
 }
 
+// Within two steps a channel: shadings round differently.
+bool Near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
 }  // namespace
 
 class Form1WindowTest : public QObject {
@@ -76,6 +82,11 @@ private:
     std::unique_ptr<Form1Window> window;
     std::unique_ptr<RecordingPort> port;
     std::unique_ptr<Panel> panel;
+
+    // The pixel at a point of the window, as its backing store holds it.
+    QColor Shown(QPoint at) const {
+        return window->screen()->grabWindow(window->winId()).toImage().pixelColor(at);
+    }
 
 private slots:
     void init() {
@@ -239,9 +250,7 @@ private slots:
     void circlesRepaintWhenTheirFillChanges() {
         const auto shown = [this](Shape shape) {
             Circle* circle = window->CircleFor(shape);
-            const QPoint centre = circle->mapTo(window.get(), circle->rect().center());
-            const QImage image = window->screen()->grabWindow(window->winId()).toImage();
-            return image.pixelColor(centre);
+            return Shown(circle->mapTo(window.get(), circle->rect().center()));
         };
         const Shape changed[] = {Shape::Shape1, Shape::Shape2, Shape::Shape3, Shape::Shape4,
                                  Shape::Shape5, Shape::Shape6, Shape::Shape10};
@@ -257,24 +266,63 @@ private slots:
         }
     }
 
-    // The background is drawn pixel for pixel as the picture holds it, at
-    // its own size, whatever form it is kept in.
-    void backgroundShowsThePictureExactly() {
-        auto* picture = window->findChild<QLabel*>("Image2");
-        QVERIFY(picture);
-        const QImage expected =
-            QImage(":/pictures/background.png").convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(picture->size(), expected.size());
-        // Pixels only: the decoded file also carries its colour space.
-        const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
-                differing += shown.pixel(x, y) != expected.pixel(x, y);
-            }
+    // The background where it matters, as the window shows it: the bench's
+    // colours away from its shapes, the beam's single row, and each shutter's
+    // housing; then the same point again after only a small square around it
+    // was repainted, as when a circle over it changes. Points are the
+    // picture's pixels; edges are left out, where smoothing may vary.
+    void backgroundShowsTheBench_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("sky, top row") << QPoint(400, 0) << QColor(0xc9, 0xd3, 0xdc);
+        QTest::newRow("sky, above the beam") << QPoint(600, 178) << QColor(174, 185, 195);
+        QTest::newRow("beam") << QPoint(600, 180) << QColor(0xd8, 0x40, 0x40);
+        QTest::newRow("sky, below the beam") << QPoint(600, 182) << QColor(173, 184, 195);
+        QTest::newRow("rail") << QPoint(600, 293) << QColor(0x6d, 0x78, 0x84);
+        QTest::newRow("sky, last row above the base") << QPoint(780, 329) << QColor(151, 163, 174);
+        QTest::newRow("base") << QPoint(780, 360) << QColor(0x3a, 0x42, 0x4c);
+        const QPoint housings[] = {{70, 212},  {210, 115}, {330, 215},
+                                   {470, 150}, {515, 258}, {725, 146}};
+        for (int n = 1; n <= 6; ++n) {
+            const QPoint centre = housings[n - 1];
+            QTest::addRow("housing %d, aperture", n) << centre << QColor(0x1c, 0x20, 0x26);
+            QTest::addRow("housing %d, rim", n)
+                << centre + QPoint(0, 16) << QColor(0x8c, 0x96, 0xa0);
+            QTest::addRow("housing %d, body", n)
+                << centre + QPoint(0, 24) << QColor(0x5a, 0x64, 0x70);
         }
-        QCOMPARE(differing, 0);
+    }
+    void backgroundShowsTheBench() {
+        QFETCH(QPoint, at);
+        QFETCH(QColor, colour);
+        auto* picture = window->findChild<QWidget*>("Image2");
+        QVERIFY(picture);
+        const QPoint in_window = picture->mapTo(window.get(), at);
+        // Nothing else lies over the point.
+        QCOMPARE(window->childAt(in_window), picture);
+        QCoreApplication::processEvents();
+        const QColor whole = Shown(in_window);
+        QVERIFY2(Near(whole, colour), qPrintable(whole.name()));
+        picture->repaint(QRect(at - QPoint(2, 2), QSize(5, 5)));
+        const QColor part = Shown(in_window);
+        QVERIFY2(Near(part, colour), qPrintable(part.name() + " after a repaint around it"));
+    }
+
+    // The picture lies below every circle and button: the circles show their
+    // own colours at their centres (they take no clicks), and a click at a
+    // button's centre reaches the button.
+    void backgroundLiesBelowTheControls() {
+        QCoreApplication::processEvents();
+        for (const auto& c : layout::kCircles) {
+            Circle* circle = window->CircleFor(c.shape);
+            const QPoint centre = circle->mapTo(window.get(), circle->rect().center());
+            QCOMPARE(Shown(centre), ToQColor(c.start));
+        }
+        for (const auto& b : layout::kButtons) {
+            auto* w = window->findChild<QWidget*>(QString::fromUtf8(b.name.data(), b.name.size()));
+            const QWidget* hit = window->childAt(w->mapTo(window.get(), w->rect().center()));
+            QVERIFY2(hit == w || w->isAncestorOf(hit), b.name.data());
+        }
     }
 
     void growingTheWindowMovesNothing() {

@@ -36,6 +36,9 @@ if [ "$with_sound" = yes ]; then
   eval "$(KELVORIA_PULSE_DIR="$WORK/pulse" bash scripts/sound-server.sh)"
   PIDS+=("$(cat "$WORK/pulse/pulse/pid")")
   echo "start-up sound: a 3 s 16-bit stereo WAV, played on a private PulseAudio null sink"
+  # The player's own cost, measured apart: it is a process of its own.
+  options+=(--sound-player build/app/kelvoria-sound-player
+            --sound-file "$WORK/c/My Music/aamra[1].wav")
 else
   echo "start-up sound: none (no sound file)"
 fi

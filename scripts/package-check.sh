@@ -21,7 +21,7 @@ files=(/usr/bin/kelvoria-shutter-display /usr/bin/kelvoria-controller-sim
        /usr/share/icons/hicolor/16x16/apps/$pkg.png
        /usr/share/icons/hicolor/48x48/apps/$pkg.png
        /usr/share/icons/hicolor/256x256/apps/$pkg.png
-       /usr/lib/$pkg/kelvoria-sound.so)
+       /usr/libexec/$pkg/kelvoria-sound-player)
 
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; }
@@ -63,7 +63,7 @@ for f in /usr/bin/kelvoria-routine-bench /usr/bin/routines_tests; do
   [ ! -e "$f" ] || fail "$f must not be installed"
 done
 if dpkg -L "$pkg" | grep -E -i 'bench|test|gtest|/include/'; then fail "the package holds more than the panel"; fi
-if ldd /usr/bin/kelvoria-shutter-display "/usr/lib/$pkg/kelvoria-sound.so" | grep "not found"; then
+if ldd /usr/bin/kelvoria-shutter-display "/usr/libexec/$pkg/kelvoria-sound-player" | grep "not found"; then
   fail "libraries missing"
 fi
 grep -qx "Exec=kelvoria-shutter-display" "${files[2]}" || fail "desktop entry does not start the panel"
@@ -86,7 +86,7 @@ echo "== running the installed panel"
   source "$root/tests/e2e/lib.sh"
   e2e_start_display
   e2e_start_sim
-  # A start-up sound, so that the installed sound module is found and loaded.
+  # A start-up sound, so that the installed sound player is found and started.
   mkdir -p "$KELVORIA_DRIVE_C/My Music"
   sox -n -r 44100 -c 2 -b 24 "$KELVORIA_DRIVE_C/My Music/aamra[1].wav" synth 5 sine 440 vol 0.5
   e2e_start_panel
@@ -96,7 +96,7 @@ echo "== running the installed panel"
   click_at "$W" 496 364   # END PROGRAM
   expect_exit 0
   expect_bytes "80"
-  if grep "sound module" "$WORK/panel.err"; then fail "the installed panel has no sound module"; fi
+  if grep "sound player" "$WORK/panel.err"; then fail "the installed panel has no sound player"; fi
 )
 
 $sudo dpkg -r "$pkg"

@@ -1,9 +1,6 @@
 #include "sound_control.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QLibrary>
 #include <QThread>
 #include <memory>
 #include <string>
@@ -15,33 +12,6 @@
 #include "voice.h"
 
 namespace kelvoria {
-
-namespace {
-
-// The sound module's file: beside the program (the build tree, Windows), else
-// where the installation puts it, relative to the program's folder.
-std::unique_ptr<SoundPlayer> LoadPlayer() {
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {dir + QStringLiteral("/" KELVORIA_SOUND_MODULE),
-          dir + QStringLiteral("/" KELVORIA_SOUND_MODULE_DIR "/" KELVORIA_SOUND_MODULE)}) {
-        QLibrary library(candidate);
-        if (!QFile::exists(candidate) || !library.load()) {
-            continue;
-        }
-        // The library stays loaded for the rest of the program: a player
-        // left behind by a thread that would not end may still run its code.
-        if (auto create =
-                reinterpret_cast<CreateSoundPlayer>(library.resolve(kCreateSoundPlayer))) {
-            return std::unique_ptr<SoundPlayer>(create());
-        }
-    }
-    Say(std::string("the sound module ") + KELVORIA_SOUND_MODULE +
-        " is missing; the splash is silent");
-    return nullptr;
-}
-
-}  // namespace
 
 // Lives on the sound thread: the file and the player are opened, used and
 // released there only.
@@ -63,7 +33,7 @@ public:
                 return;
         }
         if (!player_) {
-            player_ = LoadPlayer();
+            player_ = MakeSoundPlayer();
         }
         if (player_) {
             player_->Open(file_->PlayPath(), path);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
 class QThread;
 
 namespace kelvoria {
+
+class SoundPlayer;
 
 // What the sound's thread needs from the system, one file per system
 // (sound_system_unix.cpp, sound_system_win.cpp), with SoundControl's
@@ -10,8 +14,12 @@ namespace kelvoria {
 
 // Once started, the thread and the sound library's own threads, which it
 // starts, take the lowest share of the processor where the system sets it per
-// thread: loading and decoding must not slow the windows, the window system
-// or anything else.
+// thread: opening the file and starting the sound must not slow the windows,
+// the window system or anything else.
 void LowerPriorityOnStart(QThread& thread);
+
+// The system's player, called on the sound thread when there is a file to
+// play; null, after one line on standard error, when it cannot be had.
+std::unique_ptr<SoundPlayer> MakeSoundPlayer();
 
 }  // namespace kelvoria

@@ -1,13 +1,17 @@
-// Where the start-up sound's file lies on a Unix host, and its thread's share
-// of the processor.
+// Where the start-up sound's file lies on a Unix host, its thread's share of
+// the processor, and its player: a process of its own.
 #include <pwd.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include "player_process_unix.h"
 #include "sound_control.h"
 #include "sound_system.h"
+#include "voice.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -47,6 +51,21 @@ void LowerPriorityOnStart(QThread& thread) {
 #else
     (void)thread;
 #endif
+}
+
+std::unique_ptr<SoundPlayer> MakeSoundPlayer() {
+    // Beside the program in the build tree, else where the installation puts
+    // it, relative to the program's folder.
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {dir + QStringLiteral("/" KELVORIA_SOUND_PLAYER),
+          dir + QStringLiteral("/" KELVORIA_SOUND_PLAYER_DIR "/" KELVORIA_SOUND_PLAYER)}) {
+        if (QFileInfo(candidate).isExecutable()) {
+            return std::make_unique<PlayerProcess>(candidate);
+        }
+    }
+    Say("the sound player " KELVORIA_SOUND_PLAYER " is missing; the splash is silent");
+    return nullptr;
 }
 
 }  // namespace kelvoria

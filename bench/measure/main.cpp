@@ -5,6 +5,10 @@
 //
 //   kelvoria-measure [--panel PATH] [--baseline PATH] [--json PATH] [--runs N]
 //                    [--clicks N] [--idle-seconds N] [--log PATH]
+//                    [--sound-player PATH --sound-file PATH]
+//
+// With a sound player and file, the player's own cost is measured too, on its
+// own: the panel starts it as a process of its own while the splash is shown.
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "busy_loops.h"
 #include "command_codes.h"
 #include "form1_layout.h"
+#include "player_cost.h"
 #include "process.h"
 #include "report.h"
 #include "session.h"
@@ -35,6 +40,7 @@ struct Options {
     int runs = 5;
     int clicks = 200;
     int idle_seconds = 10;
+    std::string sound_player, sound_file;  // both or neither
 };
 
 constexpr int kWarmUpClicks = 5;
@@ -46,7 +52,8 @@ constexpr double kLoopLimit = 15'000'000;  // 7.5 million passes
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
                  "usage: kelvoria-measure [--panel PATH] [--baseline PATH] [--json PATH] "
-                 "[--runs N] [--clicks N] [--idle-seconds N] [--log PATH]\n");
+                 "[--runs N] [--clicks N] [--idle-seconds N] [--log PATH] "
+                 "[--sound-player PATH --sound-file PATH]\n");
     std::exit(2);
 }
 
@@ -66,6 +73,10 @@ Options Parse(int argc, char* argv[]) {
             o.json = value;
         } else if (arg == "--log") {
             o.log = value;
+        } else if (arg == "--sound-player") {
+            o.sound_player = value;
+        } else if (arg == "--sound-file") {
+            o.sound_file = value;
         } else if (arg == "--runs" || arg == "--clicks" || arg == "--idle-seconds") {
             const int n = std::atoi(value.c_str());
             if (n < 1) {
@@ -75,6 +86,9 @@ Options Parse(int argc, char* argv[]) {
         } else {
             Usage();
         }
+    }
+    if (o.sound_player.empty() != o.sound_file.empty()) {
+        Usage();
     }
     return o;
 }
@@ -162,6 +176,15 @@ int main(int argc, char* argv[]) try {
                 session.Clicks(kWarmUpClicks, o.clicks);
                 session.PeakRss();
             }
+        }
+    }
+    if (!o.sound_player.empty()) {
+        for (int run = 0; run < o.runs; ++run) {
+            std::fprintf(stderr, "run %d/%d: the sound player alone\n", run + 1, o.runs);
+            const PlayerCost cost =
+                MeasurePlayer(o.sound_player, o.sound_file, kSplashSettle, o.log);
+            f.player_cpu_ms.push_back(cost.cpu_ms);
+            f.player_peak_mib.push_back(cost.peak_mib);
         }
     }
     for (int i = 0; i < kLoopRepeats; ++i) {

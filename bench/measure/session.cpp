@@ -11,8 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kFirstWindowTimeout = 30s;
 constexpr auto kFirstPaintTimeout = 10s;
-// Time for the splash to paint and take input, as a reader would before clicking.
-constexpr auto kSplashSettle = 500ms;
 constexpr auto kMainWindowTimeout = 10s;
 constexpr int kDismissTries = 3;
 // The splash's black background, below the logo and left of the web-site line.

@@ -38,6 +38,10 @@ struct Tools {
     std::string log;  // the programs' output goes here
 };
 
+// Time for the splash to paint and take input, as a reader would before
+// clicking: the start-up sound plays this long before the click stops it.
+inline constexpr std::chrono::milliseconds kSplashSettle{500};
+
 // Clicks hold the button down this long; the byte leaves on release.
 inline constexpr std::chrono::milliseconds kPressHold{20};
 

@@ -57,6 +57,19 @@ void Summarise(const Findings& f, Report& report) {
         {Text("busy-wait loop, ns per pass (median of %d)", f.loop_repeats),
          Median(f.panel_loop_ns), Median(f.plain_loop_ns), 2},
     };
+    if (!f.player_cpu_ms.empty()) {
+        const double player_cpu = *Median(f.player_cpu_ms);
+        report.rows.push_back({Text("sound player process alone, CPU, ms (median of %d)",
+                                    int(f.player_cpu_ms.size())),
+                               player_cpu, std::nullopt, 1});
+        report.rows.push_back({Text("sound player process alone, peak resident memory, MiB "
+                                    "(median of %d)",
+                                    int(f.player_peak_mib.size())),
+                               Median(f.player_peak_mib), std::nullopt, 2});
+        report.rows.push_back({"CPU from start to settled main window with the sound player, ms",
+                               *Median(p.startup_cpu_ms) + player_cpu, Median(b.startup_cpu_ms),
+                               1});
+    }
     report.notes = {
         Text("click to byte runs from writing 'mouseup 1' to the long-running xdotool until the "
              "byte is read from the pty master; the button went down %d ms before, and %d "
@@ -96,6 +109,10 @@ void Summarise(const Findings& f, Report& report) {
         if (!m->dismiss_ms.empty()) {
             report.samples[who]["splash_to_main_ms"] = m->dismiss_ms;
         }
+    }
+    if (!f.player_cpu_ms.empty()) {
+        report.samples["sound_player"] = {{"cpu_ms", f.player_cpu_ms},
+                                          {"peak_mib", f.player_peak_mib}};
     }
     report.samples["panel"]["busy_wait_ns"] = f.panel_loop_ns;
     report.samples["baseline"]["busy_wait_ns"] = f.plain_loop_ns;

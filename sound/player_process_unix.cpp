@@ -1,0 +1,160 @@
+#include "player_process_unix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "voice.h"
+
+extern char** environ;
+
+namespace kelvoria {
+
+namespace {
+
+// Waits at most bound for process pid to end, and reaps it. True once it is
+// gone (or was never this process's child).
+bool Reap(pid_t pid, std::chrono::milliseconds bound) {
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    const auto reaped = [pid] {
+        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    };
+    if (pidfd >= 0) {
+        pollfd ended{pidfd, POLLIN, 0};
+        while (::poll(&ended, 1, int(bound.count())) < 0 && errno == EINTR) {
+        }
+        ::close(pidfd);
+        return reaped();
+    }
+    // Without process descriptors: look every 2 ms.
+    for (auto left = bound; left.count() >= 0; left -= std::chrono::milliseconds(2)) {
+        if (reaped()) {
+            return true;
+        }
+        const timespec nap{0, 2'000'000};
+        ::nanosleep(&nap, nullptr);
+    }
+    return reaped();
+}
+
+// fd moved above the three standard descriptors and the player's file (3), so
+// that handing them down never overwrites one with another; -1 on failure.
+int AboveStandard(int fd) {
+    if (fd < 0 || fd > 3) {
+        return fd;
+    }
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 4);
+    ::close(fd);
+    return moved;
+}
+
+}  // namespace
+
+PlayerProcess::PlayerProcess(QString program) : program_(std::move(program)) {}
+
+PlayerProcess::~PlayerProcess() {
+    Stop();
+    CloseFile();
+}
+
+void PlayerProcess::Open(const QString& path, const QString& shown_name) {
+    Stop();
+    CloseFile();
+    shown_name_ = shown_name.toLocal8Bit().toStdString();
+    // A descriptor of its own (path may name the checked one): the player
+    // reads from it, and each playing starts it again from the beginning.
+    file_fd_ = AboveStandard(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+}
+
+void PlayerProcess::Play() {
+    Stop();
+    if (file_fd_ < 0 || ::lseek(file_fd_, 0, SEEK_SET) != 0) {
+        return;
+    }
+    int stop_line[2];
+    if (::pipe2(stop_line, O_CLOEXEC) != 0) {
+        return;
+    }
+    stop_line[0] = AboveStandard(stop_line[0]);
+    stop_line[1] = AboveStandard(stop_line[1]);
+    if (stop_line[0] < 0 || stop_line[1] < 0) {
+        for (const int fd : stop_line) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        return;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, stop_line[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&files, file_fd_, 3);
+    // Nothing else of the panel's: not the port, not the lock.
+    posix_spawn_file_actions_addclosefrom_np(&files, 4);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const QByteArray program = QFile::encodeName(program_);
+    std::string parent = std::to_string(::getpid());
+    std::vector<char*> arguments{const_cast<char*>(program.constData()), shown_name_.data(),
+                                 parent.data(), nullptr};
+    pid_t pid = -1;
+    const int error =
+        ::posix_spawn(&pid, program.constData(), &files, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(stop_line[0]);
+    if (error != 0) {
+        ::close(stop_line[1]);
+        if (!std::exchange(spawn_reported_, true)) {
+            Say("the sound player " + program.toStdString() + " could not be started (" +
+                std::strerror(error) + "); the splash is silent");
+        }
+        return;
+    }
+    pid_ = pid;
+    stop_fd_ = stop_line[1];
+}
+
+void PlayerProcess::Stop() {
+    if (pid_ < 0) {
+        return;
+    }
+    // The end of its stop line ends the sound; a player that does not answer
+    // is killed.
+    ::close(std::exchange(stop_fd_, -1));
+    if (!Reap(pid_, kStopGrace)) {
+        ::kill(pid_, SIGKILL);
+        if (!Reap(pid_, kKillBound)) {
+            Say("the sound player (process " + std::to_string(pid_) +
+                ") did not end when killed; left behind");
+        }
+    }
+    pid_ = -1;
+}
+
+void PlayerProcess::CloseFile() {
+    if (file_fd_ >= 0) {
+        ::close(std::exchange(file_fd_, -1));
+    }
+}
+
+}  // namespace kelvoria

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+#include <chrono>
+#include <string>
+
+#include "sound_player.h"
+
+namespace kelvoria {
+
+// The start-up sound on Linux, played by a process of its own
+// (kelvoria-sound-player): the panel hands it the checked file and a stop
+// line, and never maps a sound library itself. Stopping closes the line and,
+// should the player not be gone within kStopGrace, kills it; either way it is
+// reaped before Stop returns, within kStopGrace + kKillBound.
+class PlayerProcess : public SoundPlayer {
+public:
+    static constexpr std::chrono::milliseconds kStopGrace{100};
+    static constexpr std::chrono::milliseconds kKillBound{1000};
+
+    explicit PlayerProcess(QString program);
+    ~PlayerProcess() override;
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    void Open(const QString& path, const QString& shown_name) override;
+    void Play() override;
+    void Stop() override;
+
+    // The running player, or -1.
+    pid_t Pid() const { return pid_; }
+
+private:
+    void CloseFile();
+
+    QString program_;
+    std::string shown_name_;
+    int file_fd_ = -1;
+    int stop_fd_ = -1;  // the write end of the player's standard input
+    pid_t pid_ = -1;
+    bool spawn_reported_ = false;
+};
+
+}  // namespace kelvoria

@@ -1,0 +1,155 @@
+// The panel's side of the player process: what the player is handed (the
+// checked file from its beginning on descriptor 3, the name to say, the
+// panel's process, nothing else of the panel's), and that stopping always
+// leaves no player behind: one that answers its stop line ends by itself, one
+// that does not is killed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
+#include <string>
+
+#include "player_process_unix.h"
+
+using kelvoria::PlayerProcess;
+
+namespace {
+
+QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& text,
+              bool executable = false) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    }
+    if (executable) {
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    return path;
+}
+
+QByteArray Read(const QTemporaryDir& dir, const char* name) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits up to 5 s for a file of the fake player's to hold want.
+bool Holds(const QTemporaryDir& dir, const char* name, const QByteArray& want) {
+    for (int i = 0; i < 500; ++i) {
+        if (Read(dir, name) == want) {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+bool Gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Notes what it was given, reads its file to the end, then waits for the end
+// of its stop line and says so.
+constexpr char kListener[] = R"(#!/bin/sh
+dir=$(dirname "$0")
+echo "$1|$2" > "$dir/arguments"
+ls /proc/$$/fd > "$dir/descriptors"
+cat <&3 >> "$dir/heard"
+echo played >> "$dir/played"
+cat > /dev/null
+echo stopped > "$dir/stopped"
+)";
+
+// Hears nothing: neither its stop line nor a polite signal ends it.
+constexpr char kDeaf[] = R"(#!/bin/sh
+trap '' TERM HUP INT
+exec sleep 600 >/dev/null 2>&1
+)";
+
+class PlayerProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        sound = Write(dir, "sound.wav", "RIFF and the rest of a sound");
+    }
+    QTemporaryDir dir;
+    QString sound;
+};
+
+TEST_F(PlayerProcessTest, IsHandedTheFileFromItsBeginningTheNameAndThePanelAlone) {
+    // A descriptor the panel leaves open across programs: not the player's.
+    const int stray = ::fcntl(::open("/dev/null", O_RDONLY), F_DUPFD, 50);
+    ASSERT_GE(stray, 50);
+    PlayerProcess player(Write(dir, "listener", kListener, true));
+    player.Open(sound, QStringLiteral("aamra[1].wav"));
+    player.Play();
+    ASSERT_GT(player.Pid(), 0);
+    ASSERT_TRUE(Holds(dir, "played", "played\n"));
+    player.Stop();
+    // Played again: from the beginning once more, not from where the last left off.
+    player.Play();
+    ASSERT_TRUE(Holds(dir, "played", "played\nplayed\n"));
+    player.Stop();
+    ::close(stray);
+
+    EXPECT_EQ(Read(dir, "heard"), "RIFF and the rest of a soundRIFF and the rest of a sound");
+    EXPECT_EQ(Read(dir, "arguments"),
+              QByteArray("aamra[1].wav|") + QByteArray::number(::getpid()) + "\n");
+    // The shell's own (its script, say) may be there too.
+    const QList<QByteArray> descriptors = Read(dir, "descriptors").split('\n');
+    for (const char* fd : {"0", "1", "2", "3"}) {
+        EXPECT_TRUE(descriptors.contains(fd)) << "descriptor " << fd << " was not handed over";
+    }
+    EXPECT_FALSE(descriptors.contains(QByteArray::number(stray)))
+        << "descriptor " << stray << " of the panel's reached the player";
+}
+
+TEST_F(PlayerProcessTest, StopEndsAPlayerThatAnswersItsStopLineByItsLine) {
+    PlayerProcess player(Write(dir, "listener", kListener, true));
+    player.Open(sound, QStringLiteral("aamra[1].wav"));
+    player.Play();
+    const pid_t pid = player.Pid();
+    ASSERT_TRUE(Holds(dir, "played", "played\n"));
+    player.Stop();
+    EXPECT_TRUE(Gone(pid));
+    EXPECT_EQ(Read(dir, "stopped"), "stopped\n");  // ended by its line, not killed
+    EXPECT_EQ(player.Pid(), -1);
+}
+
+TEST_F(PlayerProcessTest, StopKillsAndReapsAPlayerThatDoesNotAnswer) {
+    pid_t pid = -1;
+    {
+        PlayerProcess player(Write(dir, "deaf", kDeaf, true));
+        player.Open(sound, QStringLiteral("aamra[1].wav"));
+        player.Play();
+        pid = player.Pid();
+        ASSERT_GT(pid, 0);
+        QThread::msleep(200);  // past its start: its own program runs
+        player.Stop();
+        EXPECT_TRUE(Gone(pid)) << "the deaf player is still there (or not reaped)";
+        player.Play();
+        pid = player.Pid();
+        ASSERT_GT(pid, 0);
+    }
+    // Going away stops it too.
+    EXPECT_TRUE(Gone(pid)) << "the player outlived its owner";
+}
+
+TEST_F(PlayerProcessTest, AMissingPlayerOrFileIsSilence) {
+    PlayerProcess missing(dir.filePath(QStringLiteral("no-such-player")));
+    missing.Open(sound, QStringLiteral("aamra[1].wav"));
+    missing.Play();
+    EXPECT_EQ(missing.Pid(), -1);
+
+    PlayerProcess no_file(Write(dir, "listener", kListener, true));
+    no_file.Open(dir.filePath(QStringLiteral("gone.wav")), QStringLiteral("gone.wav"));
+    no_file.Play();
+    EXPECT_EQ(no_file.Pid(), -1);
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
 // The X11 connection through Qt's public native interface; the Wayland one
 // through the platform's native resources (Qt 6.4 has no public interface
 // for it yet), asked of libwayland.
+#include <dlfcn.h>
 #include <qpa/qplatformnativeinterface.h>
-#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <cstring>
@@ -22,9 +22,18 @@ Probe X11(xcb_connection_t* connection) {
     };
 }
 
-Probe Wayland(wl_display* display) {
-    return [display]() -> std::optional<std::string> {
-        if (const int error = ::wl_display_get_error(display)) {
+// Asked of the copy of libwayland that Qt's Wayland plugin has loaded: on X11
+// the program never loads it at all.
+Probe Wayland(void* display) {
+    using GetError = int (*)(void*);
+    void* library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    auto get_error =
+        library ? reinterpret_cast<GetError>(::dlsym(library, "wl_display_get_error")) : nullptr;
+    if (!get_error) {
+        return [] { return std::optional<std::string>(); };
+    }
+    return [display, get_error]() -> std::optional<std::string> {
+        if (const int error = get_error(display)) {
             return "Wayland connection: " + std::string(std::strerror(error));
         }
         return std::nullopt;
@@ -41,8 +50,8 @@ Probe OfApplication() {
     }
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         if (QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface()) {
-            if (auto* display = static_cast<wl_display*>(
-                    native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")))) {
+            if (void* display =
+                    native->nativeResourceForIntegration(QByteArrayLiteral("wl_display"))) {
                 return Wayland(display);
             }
         }

@@ -185,6 +185,7 @@ int main(int argc, char* argv[]) try {
                 MeasurePlayer(o.sound_player, o.sound_file, kSplashSettle, o.log);
             f.player_cpu_ms.push_back(cost.cpu_ms);
             f.player_peak_mib.push_back(cost.peak_mib);
+            f.player_pss_mib.push_back(cost.pss_mib);
         }
     }
     for (int i = 0; i < kLoopRepeats; ++i) {

@@ -57,6 +57,7 @@ PlayerCost MeasurePlayer(const std::string& player, const std::string& sound_fil
     // own memory too, which the spawn shared until the player's program began.
     PlayerCost cost;
     cost.peak_mib = double(PeakRssKiB(pid)) / 1024.0;
+    cost.pss_mib = double(ProportionalKiB(pid)) / 1024.0;
     ::close(stop_line[1]);
     int status = 0;
     rusage usage{};

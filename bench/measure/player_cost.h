@@ -12,6 +12,7 @@ namespace kelvoria::bench {
 struct PlayerCost {
     double cpu_ms = 0;       // user and system, every thread
     double peak_mib = 0;     // peak resident set (VmHWM) while it plays
+    double pss_mib = 0;      // its proportional share of that (Pss), shared pages split
     double lifetime_ms = 0;  // start to reaped
 };
 

@@ -137,4 +137,15 @@ long PeakRssKiB(pid_t pid) {
     throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
 }
 
+long ProportionalKiB(pid_t pid) {
+    std::istringstream rollup(Slurp("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Pss:", 0) == 0) {
+            return std::stol(line.substr(4));
+        }
+    }
+    throw std::runtime_error("no Pss for process " + std::to_string(pid));
+}
+
 }  // namespace kelvoria::bench

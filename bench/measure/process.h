@@ -25,5 +25,8 @@ bool Running(pid_t pid);
 double CpuMs(pid_t pid);
 // Peak resident set (VmHWM), in kibibytes.
 long PeakRssKiB(pid_t pid);
+// Resident memory now, each shared page split among the processes that map
+// it (Pss), in kibibytes.
+long ProportionalKiB(pid_t pid);
 
 }  // namespace kelvoria::bench

@@ -66,6 +66,10 @@ void Summarise(const Findings& f, Report& report) {
                                     "(median of %d)",
                                     int(f.player_peak_mib.size())),
                                Median(f.player_peak_mib), std::nullopt, 2});
+        report.rows.push_back({Text("sound player process alone, its share of resident memory "
+                                    "(Pss), MiB (median of %d)",
+                                    int(f.player_pss_mib.size())),
+                               Median(f.player_pss_mib), std::nullopt, 2});
         report.rows.push_back({"CPU from start to settled main window with the sound player, ms",
                                *Median(p.startup_cpu_ms) + player_cpu, Median(b.startup_cpu_ms),
                                1});
@@ -112,7 +116,8 @@ void Summarise(const Findings& f, Report& report) {
     }
     if (!f.player_cpu_ms.empty()) {
         report.samples["sound_player"] = {{"cpu_ms", f.player_cpu_ms},
-                                          {"peak_mib", f.player_peak_mib}};
+                                          {"peak_mib", f.player_peak_mib},
+                                          {"pss_mib", f.player_pss_mib}};
     }
     report.samples["panel"]["busy_wait_ns"] = f.panel_loop_ns;
     report.samples["baseline"]["busy_wait_ns"] = f.plain_loop_ns;

@@ -11,9 +11,10 @@ namespace kelvoria::bench {
 struct Findings {
     int runs = 0, clicks = 0, warm_up_clicks = 0, idle_seconds = 0, loop_repeats = 0;
     Measured panel, baseline;
-    std::vector<double> panel_loop_ns, plain_loop_ns;    // per pass
-    std::vector<double> pipe_ms, spawn_ms;               // xdotool's own costs
-    std::vector<double> player_cpu_ms, player_peak_mib;  // the sound player alone, if measured
+    std::vector<double> panel_loop_ns, plain_loop_ns;  // per pass
+    std::vector<double> pipe_ms, spawn_ms;             // xdotool's own costs
+    // The sound player alone, if measured.
+    std::vector<double> player_cpu_ms, player_peak_mib, player_pss_mib;
     int sweep_catches = 0;
 };
 

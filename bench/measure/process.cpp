@@ -126,26 +126,25 @@ double CpuMs(pid_t pid) {
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-long PeakRssKiB(pid_t pid) {
-    std::istringstream status(Slurp("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
+namespace {
+// The kibibytes on the line of /proc/PID/FILE that starts with key ("VmHWM:").
+long KiBField(pid_t pid, const char* file, const std::string& key) {
+    std::istringstream lines(Slurp("/proc/" + std::to_string(pid) + "/" + file));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(key.size()));
         }
     }
-    throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
+    throw std::runtime_error("no " + key + " in " + file + " of process " + std::to_string(pid));
+}
+}  // namespace
+
+long PeakRssKiB(pid_t pid) {
+    return KiBField(pid, "status", "VmHWM:");
 }
 
 long ProportionalKiB(pid_t pid) {
-    std::istringstream rollup(Slurp("/proc/" + std::to_string(pid) + "/smaps_rollup"));
-    std::string line;
-    while (std::getline(rollup, line)) {
-        if (line.rfind("Pss:", 0) == 0) {
-            return std::stol(line.substr(4));
-        }
-    }
-    throw std::runtime_error("no Pss for process " + std::to_string(pid));
+    return KiBField(pid, "smaps_rollup", "Pss:");
 }
 
 }  // namespace kelvoria::bench

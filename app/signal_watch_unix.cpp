@@ -30,6 +30,23 @@ extern "C" void OnSignal(int signal) {
     errno = saved;
 }
 
+// A standard descriptor the panel was started without gets /dev/null in its
+// place. Otherwise the next descriptor opened takes its number: the pipe
+// below would take standard error's, every line said would be read as an
+// ending signal, and the sound player would inherit it as its own.
+void FillStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
 void SayUnwatched(const char* step, const char* what) {
     Say(std::string("the ending signals cannot be watched (") + step + ": " + std::strerror(errno) +
         "); " + what);
@@ -38,6 +55,7 @@ void SayUnwatched(const char* step, const char* what) {
 }  // namespace
 
 void SignalWatch::Catch() {
+    FillStandardDescriptors();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         SayUnwatched("pipe", "they end the panel without closing the port");

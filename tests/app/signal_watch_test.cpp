@@ -1,13 +1,20 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <csignal>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "signal_watch.h"
 
 using kelvoria::SignalWatch;
+
+extern char** environ;
 
 // One watch for the whole run: the signals' handlers belong to the process.
 class SignalWatchTest : public QObject {
@@ -47,6 +54,35 @@ private slots:
     void eachEndingSignalIsOneRequest() {
         QFETCH(int, signal);
         QCOMPARE(RequestsAfter([signal] { std::raise(signal); }), 1);
+    }
+
+    // Started without standard error and one descriptor below it (a
+    // launcher's `>&- 2>&-`), the panel's own lines on standard error are not
+    // taken for ending signals: the watch's pipe would get those two numbers.
+    void closedStandardDescriptorsAreNoRequest_data() {
+        QTest::addColumn<std::vector<int>>("closed");
+        QTest::newRow("output and error") << std::vector<int>{STDOUT_FILENO, STDERR_FILENO};
+        QTest::newRow("input and error") << std::vector<int>{STDIN_FILENO, STDERR_FILENO};
+    }
+
+    void closedStandardDescriptorsAreNoRequest() {
+        QFETCH(std::vector<int>, closed);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        for (const int fd : closed) {
+            posix_spawn_file_actions_addclose(&files, fd);
+        }
+        char program[] = SIGNAL_WATCH_PROBE;
+        char* arguments[] = {program, nullptr};
+        pid_t pid = -1;
+        const int error = ::posix_spawn(&pid, program, &files, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&files);
+        QCOMPARE(error, 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFEXITED(status), "the probe did not end by itself");
+        QVERIFY2(WEXITSTATUS(status) != 3, "a line on standard error was taken for a signal");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void aRequestFromAnotherThreadIsDeliveredOnTheMainThread() {

@@ -56,6 +56,11 @@ bool Gone(pid_t pid) {
 // Notes what it was given, reads its file to the end, then waits for the end
 // of its stop line and says so.
 constexpr char kListener[] = R"(#!/bin/sh
+# First, with builtins only: the shell blocks signals of its own around
+# the commands it starts.
+while read -r key value; do
+  case $key in SigBlk: | SigIgn:) echo "$key	$value" ;; esac
+done < /proc/$$/status > "${0%/*}/signals"
 dir=$(dirname "$0")
 echo "$1|$2" > "$dir/arguments"
 ls /proc/$$/fd > "$dir/descriptors"
@@ -107,6 +112,57 @@ TEST_F(PlayerProcessTest, IsHandedTheFileFromItsBeginningTheNameAndThePanelAlone
     }
     EXPECT_FALSE(descriptors.contains(QByteArray::number(stray)))
         << "descriptor " << stray << " of the panel's reached the player";
+}
+
+// The sound thread's blocked signals and the panel's ignored ones (SIGPIPE
+// is) are not the player's: it starts with every signal at its default, so
+// that SIGTERM ends it and a write to a gone panel's pipe stops it.
+TEST_F(PlayerProcessTest, StartsWithNoSignalBlockedOrIgnored) {
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    const auto pipe_before = ::signal(SIGPIPE, SIG_IGN);
+    const auto int_before = ::signal(SIGINT, SIG_IGN);
+    {
+        PlayerProcess player(Write(dir, "listener", kListener, true));
+        player.Open(sound, QStringLiteral("aamra[1].wav"));
+        player.Play();
+        EXPECT_TRUE(Holds(dir, "played", "played\n"));
+    }
+    ::signal(SIGINT, int_before);
+    ::signal(SIGPIPE, pipe_before);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // The system's signals, 1 to 31 (the C library keeps two real-time ones of
+    // its own ignored in every process it starts).
+    const QList<QByteArray> lines = Read(dir, "signals").trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << Read(dir, "signals").toStdString();
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> field = line.split('\t');
+        ASSERT_EQ(field.size(), 2) << line.toStdString();
+        EXPECT_EQ(field[1].toULongLong(nullptr, 16) & 0x7fffffffULL, 0U) << line.toStdString();
+    }
+}
+
+// A panel started without standard input: the file and the stop line are
+// opened where descriptor 0 was free, and still reach the player as 3 and 0.
+TEST_F(PlayerProcessTest, KeepsFileAndStopLineApartWithStandardInputClosed) {
+    const int saved_input = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 10);
+    ::close(STDIN_FILENO);
+    {
+        PlayerProcess player(Write(dir, "listener", kListener, true));
+        player.Open(sound, QStringLiteral("aamra[1].wav"));
+        player.Play();
+        EXPECT_TRUE(Holds(dir, "played", "played\n")) << "the player did not get its file on 3";
+        player.Stop();
+    }
+    if (saved_input >= 0) {
+        ::dup2(saved_input, STDIN_FILENO);
+        ::close(saved_input);
+    }
+    EXPECT_EQ(Read(dir, "heard"), "RIFF and the rest of a sound");
+    EXPECT_EQ(Read(dir, "stopped"), "stopped\n");  // its stop line on 0
 }
 
 TEST_F(PlayerProcessTest, StopEndsAPlayerThatAnswersItsStopLineByItsLine) {

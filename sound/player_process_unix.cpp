@@ -4,13 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,30 +25,44 @@ namespace kelvoria {
 
 namespace {
 
-// Waits at most bound for process pid to end, and reaps it. True once it is
-// gone (or was never this process's child).
-bool Reap(pid_t pid, std::chrono::milliseconds bound) {
-    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
-    const auto reaped = [pid] {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
-    };
-    if (pidfd >= 0) {
-        pollfd ended{pidfd, POLLIN, 0};
-        while (::poll(&ended, 1, int(bound.count())) < 0 && errno == EINTR) {
-        }
-        ::close(pidfd);
-        return reaped();
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How the player ended once it is reaped; nothing while it runs. A child
+// already reaped by the system (the panel started with SIGCHLD ignored)
+// counts as ended normally.
+std::optional<int> Reaped(pid_t pid) {
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) {
+        return status;
     }
-    // Without process descriptors: look every 2 ms.
-    for (auto left = bound; left.count() >= 0; left -= std::chrono::milliseconds(2)) {
-        if (reaped()) {
-            return true;
-        }
-        const timespec nap{0, 2'000'000};
-        ::nanosleep(&nap, nullptr);
+    if (reaped < 0 && errno == ECHILD) {
+        return 0;
     }
-    return reaped();
+    return std::nullopt;
+}
+
+// Waits until deadline for the player to end, and reaps it; pidfd, when
+// there is one, wakes the wait as it ends. Signals do not lengthen the wait.
+std::optional<int> ReapBy(pid_t pid, int pidfd, Clock::time_point deadline) {
+    for (;;) {
+        if (const auto status = Reaped(pid)) {
+            return status;
+        }
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return std::nullopt;
+        }
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            ::poll(&ended, 1, int(left.count()));
+        } else {
+            // Without process descriptors: look every 2 ms.
+            const timespec nap{0, long(std::min(left, milliseconds(2)).count()) * 1'000'000};
+            ::nanosleep(&nap, nullptr);
+        }
+    }
 }
 
 // fd moved above the three standard descriptors and the player's file (3), so
@@ -131,6 +148,9 @@ void PlayerProcess::Play() {
         return;
     }
     pid_ = pid;
+    // Signals go through this, never to a number the system may have given
+    // to another process meanwhile; none when the system has no such thing.
+    pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
     stop_fd_ = stop_line[1];
 }
 
@@ -141,12 +161,23 @@ void PlayerProcess::Stop() {
     // The end of its stop line ends the sound; a player that does not answer
     // is killed.
     ::close(std::exchange(stop_fd_, -1));
-    if (!Reap(pid_, kStopGrace)) {
-        ::kill(pid_, SIGKILL);
-        if (!Reap(pid_, kKillBound)) {
-            Say("the sound player (process " + std::to_string(pid_) +
-                ") did not end when killed; left behind");
-        }
+    auto status = ReapBy(pid_, pidfd_, Clock::now() + kStopGrace);
+    bool killed = false;
+    if (!status) {
+        killed = pidfd_ >= 0 ? ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) == 0
+                             : ::kill(pid_, SIGKILL) == 0;
+        status = ReapBy(pid_, pidfd_, Clock::now() + kKillBound);
+    }
+    if (!status) {
+        Say("the sound player (process " + std::to_string(pid_) +
+            ") did not end when killed; left behind");
+    } else if (WIFSIGNALED(*status) && !(killed && WTERMSIG(*status) == SIGKILL)) {
+        // A player that crashed on the file: the sound is lost, nothing else.
+        Say("the start-up sound " + shown_name_ + ": cut short: its player ended on signal " +
+            std::to_string(WTERMSIG(*status)) + " (" + ::strsignal(WTERMSIG(*status)) + ")");
+    }
+    if (pidfd_ >= 0) {
+        ::close(std::exchange(pidfd_, -1));
     }
     pid_ = -1;
 }

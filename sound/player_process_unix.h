@@ -14,7 +14,8 @@ namespace kelvoria {
 // (kelvoria-sound-player): the panel hands it the checked file and a stop
 // line, and never maps a sound library itself. Stopping closes the line and,
 // should the player not be gone within kStopGrace, kills it; either way it is
-// reaped before Stop returns, within kStopGrace + kKillBound.
+// reaped before Stop returns, within kStopGrace + kKillBound. A player that
+// ended on a signal of its own (a decoder that crashed) is named in one line.
 class PlayerProcess : public SoundPlayer {
 public:
     static constexpr std::chrono::milliseconds kStopGrace{100};
@@ -40,6 +41,7 @@ private:
     int file_fd_ = -1;
     int stop_fd_ = -1;  // the write end of the player's standard input
     pid_t pid_ = -1;
+    int pidfd_ = -1;  // the running player's process descriptor, if the system has them
     bool spawn_reported_ = false;
 };
 

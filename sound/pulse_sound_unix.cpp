@@ -55,9 +55,8 @@ int PulseSound::Play(int file_fd, int stop_fd) {
         return 0;
     }
     SetDeadline("did not answer");
-    int status = 0;
-    if (pa_mainloop_run(loop_, &status) < 0) {
-        status = 1;
+    if (pa_mainloop_run(loop_, nullptr) < 0) {
+        status_ = 1;
     }
     Release();
     return status_;
@@ -150,8 +149,15 @@ void PulseSound::OnStreamState(pa_stream* stream, void* self_pointer) {
             self->ClearDeadline();
             break;
         case PA_STREAM_FAILED:
-            self->ReportRefusal();
-            self->End(1);
+            if (self->started_) {
+                // Its output went away while it played (a device removed, say).
+                self->Report("cut short: the sound server ended the stream (%s)",
+                             pa_strerror(pa_context_errno(self->context_)));
+                self->End(0);
+            } else {
+                self->ReportRefusal();
+                self->End(1);
+            }
             break;
         default:
             break;
@@ -224,6 +230,9 @@ void PulseSound::ClearDeadline() {
 void PulseSound::OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                             void* self_pointer) {
     auto* self = static_cast<PulseSound*>(self_pointer);
+    if (self->ended_) {
+        return;  // ended by something else in the same pass of the loop
+    }
     if (self->deadline_what_) {
         self->Report("not played: the sound server %s within %lld s", self->deadline_what_,
                      static_cast<long long>(kServerDeadline.count() / 1000000));

@@ -196,6 +196,37 @@ TEST_F(PlayerProcessTest, StopKillsAndReapsAPlayerThatDoesNotAnswer) {
     EXPECT_TRUE(Gone(pid)) << "the player outlived its owner";
 }
 
+// Falls over on the file, as a decoder might.
+constexpr char kCrashing[] = R"(#!/bin/sh
+kill -SEGV $$
+)";
+
+TEST_F(PlayerProcessTest, APlayerThatCrashesIsNamedOnceAndAKilledOneIsNot) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool said;
+    };
+    for (const Case& c : {Case{"crashing", kCrashing, true}, Case{"deaf", kDeaf, false}}) {
+        SCOPED_TRACE(c.name);
+        PlayerProcess player(Write(dir, c.name, c.script, true));
+        player.Open(sound, QStringLiteral("aamra[1].wav"));
+        testing::internal::CaptureStderr();
+        player.Play();
+        QThread::msleep(300);  // the crashing one has crashed by now
+        player.Stop();
+        player.Stop();  // nothing more to say
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.said) {
+            EXPECT_EQ(said,
+                      "Kelvoria Shutter Display: the start-up sound aamra[1].wav: cut short: its "
+                      "player ended on signal 11 (Segmentation fault)\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 TEST_F(PlayerProcessTest, AMissingPlayerOrFileIsSilence) {
     PlayerProcess missing(dir.filePath(QStringLiteral("no-such-player")));
     missing.Open(sound, QStringLiteral("aamra[1].wav"));

@@ -13,6 +13,31 @@ source "$(dirname "$0")/lib.sh"
 
 # True once routine 2 has sent its end code: its pass is over.
 pass_ended() { od -An -v -tx1 "$WORK/line.bin" | grep -qw 87; }
+
+# Waits (at most 5 s) until the line holds $1 bytes; prints when it did.
+line_reaches_ms() {
+  local start
+  start=$(now_ms)
+  until [ "$(line_size)" -ge "$1" ]; do
+    (($(now_ms) - start < 5000)) || return 1
+    sleep 0.005
+  done
+  now_ms
+}
+
+# For a routine 2 pass begun with the line at $1 bytes: returns a third of a
+# step after its fourth step's bytes (close 3, open 4), inside the wait before
+# its fifth (close 4, open 5), whose two bytes then go before the next yield.
+# Not the wait before a step that begins with shutter 3: that shutter's
+# handler yields before it acts, so a signal there is acted on before that
+# step sends anything, as it should be.
+into_wait_before_fifth_step() {
+  local third fourth
+  # The cycle mark and steps 1 to 3 (1, 2 and 2 bytes), then step 4 (2).
+  third=$(line_reaches_ms $(($1 + 6))) || return 1
+  fourth=$(line_reaches_ms $(($1 + 8))) || return 1
+  sleep "$(awk -v gap=$((fourth - third)) 'BEGIN { printf "%.3f", gap / 3000 }')"
+}
 e2e_start_display
 
 for signal in TERM INT HUP QUIT; do
@@ -29,16 +54,15 @@ for signal in TERM INT HUP QUIT; do
         wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
       elif [ "$where" = wait ]; then
         # Routine 2 at exposure 10 (select "1", then End selects "10"): its
-        # steps are hundreds of milliseconds apart. The signal goes once the
-        # line has been quiet for 0.1 s, so inside a wait, never at a yield.
-        # A pass that has already ended (its end code, 0x87, on the line) means
+        # steps are hundreds of milliseconds apart. The signal goes inside the
+        # wait before its fifth step, never at a yield. A pass that has already ended (its end code, 0x87, on the line) means
         # the exposure was not taken: chosen again and the pass started again.
         for start in 1 2 3; do
           click_at "$W" 110 318
           xdotool key End
+          base=$(line_size)
           click_at "$W" 124 364   # ROUTINE 2
-          wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 2 ]" || fail "routine 2 sent nothing"
-          wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
+          into_wait_before_fifth_step "$base" || fail "SIG$signal $where: routine 2 stopped early"
           pass_ended || break
           echo "SIG$signal $where: routine 2's pass ended before the signal (start $start); again"
         done
@@ -46,11 +70,6 @@ for signal in TERM INT HUP QUIT; do
       else
         click_at "$W" 444 140   # SHUTTER4
         expect_bytes "90"
-      fi
-      if [ "$where" = wait ]; then
-        # Last, so that nothing stands between the quiet line and the signal.
-        wait_for 100 line_quiet_for 0.1 || fail "routine 2 never paused"
-        ! pass_ended || fail "SIG$signal $where: routine 2's pass ended before the signal"
       fi
       before=$(line_size)
       sent=$(now_ms)
@@ -63,10 +82,10 @@ for signal in TERM INT HUP QUIT; do
       [ $((after - before)) -le 6 ] ||
         fail "SIG$signal $where: $((after - before)) bytes after the signal, more than one step"
       if [ "$where" = wait ] && [ $((after - before)) -lt 1 ]; then
-        # Under load a yield can hold the line quiet as long as a wait: then
-        # the signal came at that yield, and no step was due. A panel that
-        # acts inside the handler loses the step every time, so three misses
-        # in a row are its fault.
+        # Under heavy load the test can fall behind by a third of a step:
+        # then the signal came at the step's yield, after its bytes. A panel
+        # that acts inside the handler loses the step every time, so three
+        # misses in a row are its fault.
         [ "$try" -lt 3 ] ||
           fail "SIG$signal $where: the step whose wait the signal came in never reached the line"
         echo "SIG$signal $where: no byte after the signal (try $try): it may have come at a yield; again"

@@ -55,8 +55,9 @@ for signal in TERM INT HUP QUIT; do
       elif [ "$where" = wait ]; then
         # Routine 2 at exposure 10 (select "1", then End selects "10"): its
         # steps are hundreds of milliseconds apart. The signal goes inside the
-        # wait before its fifth step, never at a yield. A pass that has already ended (its end code, 0x87, on the line) means
-        # the exposure was not taken: chosen again and the pass started again.
+        # wait before its fifth step, never at a yield. A pass that has
+        # already ended (its end code, 0x87, on the line) means the exposure
+        # was not taken: chosen again and the pass started again.
         for start in 1 2 3; do
           click_at "$W" 110 318
           xdotool key End

@@ -1,9 +1,9 @@
 #include "circle.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
+
+#include "graphic_accessible.h"
 
 namespace kelvoria {
 
@@ -27,23 +27,9 @@ QString StateWords(Colour fill) {
     return ToQColor(fill).name();
 }
 
-namespace {
-// A plain widget is an anonymous filler to assistive technology. A circle is
-// a graphic ("image" over AT-SPI, where Qt gives an indicator no role of its
-// own); its name and description are the widget's.
-QAccessibleInterface* CircleAccessible(const QString& class_name, QObject* object) {
-    if (class_name == QLatin1String(Circle::staticMetaObject.className()) &&
-        object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
-    }
-    return nullptr;
-}
-}  // namespace
-
 Circle::Circle(Colour fill, std::optional<Colour> outline, QWidget* parent)
     : QWidget(parent), fill_(fill), outline_(outline) {
-    static const bool factory_installed = (QAccessible::installFactory(CircleAccessible), true);
-    Q_UNUSED(factory_installed);
+    ShowAsGraphic<Circle>();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleDescription(StateWords(fill_));

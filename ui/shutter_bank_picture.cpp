@@ -1,11 +1,11 @@
 #include "shutter_bank_picture.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <array>
+
+#include "graphic_accessible.h"
 
 namespace kelvoria {
 
@@ -57,21 +57,10 @@ QRect Rows(const Band& band, int width) {
     return QRect(0, band.first_row, width, band.last_row - band.first_row + 1);
 }
 
-// A picture is a graphic ("image" over AT-SPI); a plain widget would be an
-// anonymous filler.
-QAccessibleInterface* PictureAccessible(const QString& class_name, QObject* object) {
-    if (class_name == QLatin1String(ShutterBankPicture::staticMetaObject.className()) &&
-        object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 ShutterBankPicture::ShutterBankPicture(QWidget* parent) : QWidget(parent) {
-    static const bool factory_installed = (QAccessible::installFactory(PictureAccessible), true);
-    Q_UNUSED(factory_installed);
+    ShowAsGraphic<ShutterBankPicture>();
     // Every pixel is painted: what lies below need not be.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);

@@ -93,6 +93,14 @@ void PlayerProcess::Open(const QString& path, const QString& shown_name) {
     // reads from it, and each playing starts it again from the beginning.
     file_fd_ = AboveStandard(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // Opened without waiting, in case the name now stands for something else;
+    // read by the player as the ordinary file the check found, blocking.
+    struct stat info {};
+    if (file_fd_ >= 0 &&
+        (::fstat(file_fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+         ::fcntl(file_fd_, F_SETFL, ::fcntl(file_fd_, F_GETFL) & ~O_NONBLOCK) != 0)) {
+        CloseFile();
+    }
 }
 
 void PlayerProcess::Play() {

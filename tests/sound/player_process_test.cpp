@@ -64,6 +64,7 @@ done < /proc/$$/status > "${0%/*}/signals"
 dir=$(dirname "$0")
 echo "$1|$2" > "$dir/arguments"
 ls /proc/$$/fd > "$dir/descriptors"
+grep '^flags:' /proc/$$/fdinfo/3 > "$dir/file_flags"
 cat <&3 >> "$dir/heard"
 echo played >> "$dir/played"
 cat > /dev/null
@@ -103,6 +104,11 @@ TEST_F(PlayerProcessTest, IsHandedTheFileFromItsBeginningTheNameAndThePanelAlone
     ::close(stray);
 
     EXPECT_EQ(Read(dir, "heard"), "RIFF and the rest of a soundRIFF and the rest of a sound");
+    // Read as the ordinary file it is: a read never comes back empty-handed.
+    const QByteArray flags = Read(dir, "file_flags").mid(6).trimmed();
+    bool octal = false;
+    EXPECT_EQ(flags.toInt(&octal, 8) & O_NONBLOCK, 0) << "flags " << flags.constData();
+    EXPECT_TRUE(octal) << "flags " << flags.constData();
     EXPECT_EQ(Read(dir, "arguments"),
               QByteArray("aamra[1].wav|") + QByteArray::number(::getpid()) + "\n");
     // The shell's own (its script, say) may be there too.

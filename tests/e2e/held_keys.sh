@@ -5,6 +5,8 @@
 # keypad Enter in turn on SHUTTER1, each held for a few seconds while two
 # busy loops load the machine; then Alt+1, which presses as it goes down.
 # First, Space held on the splash, which dismisses it, presses nothing.
+# Last, a Space pressed on SHUTTER1 presses it however the splash was
+# dismissed: by Space, a letter, Return or a click.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_sim
@@ -29,9 +31,11 @@ W=$(window_of "KELVORIA 2001")
 timeout 5 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
 [ "$(xdotool getactivewindow)" = "$W" ] || fail "the main window did not take the keyboard"
 
+BUSY=()
 for _ in 1 2; do
   sh -c 'while :; do :; done' &
   PIDS+=($!)
+  BUSY+=($!)
 done
 
 # Shutter 1's bytes, expected so far, and whether it is open now.
@@ -72,4 +76,33 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 kill -TERM "$PANEL_PID"
 expect_exit 0
+kill "${BUSY[@]}"
+
+# The splash dismissed each way, then Space once on the focused SHUTTER1: it
+# presses, whether or not the dismissing key's release ever reached the
+# program (it goes to the splash as that closes, or to no window at all).
+key_on_splash() {
+  timeout 2 xdotool windowactivate --sync "$SPLASH" >/dev/null 2>&1 || true
+  xdotool key "$1"
+}
+for how in space a Return click space a Return click; do
+  e2e_start_panel_splash
+  if [ "$how" = click ]; then
+    dismiss_splash 10 xdotool mousemove --window "$SPLASH" 20 270 click 1
+  else
+    dismiss_splash 10 key_on_splash "$how"
+  fi
+  W=$(window_of "KELVORIA 2001")
+  timeout 5 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
+  [ "$(xdotool getactivewindow)" = "$W" ] || fail "after $how: the main window did not take the keyboard"
+  before=$(line_size)
+  xdotool key space
+  want+=(80)  # a new panel: every shutter taken as closed
+  wait_for 30 sh -c "[ \$(stat -c %s '$WORK/line.bin') -gt $before ]" ||
+    fail "the splash dismissed by $how: Space on SHUTTER1 pressed nothing"
+  expect_bytes "${want[*]}"
+  echo "the splash dismissed by $how, then Space: SHUTTER1 pressed"
+  kill -TERM "$PANEL_PID"
+  expect_exit 0
+done
 echo "PASS"

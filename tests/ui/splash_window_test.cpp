@@ -10,9 +10,12 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "fonts.h"
 #include "form1_layout.h"
+#include "key_guard.h"
+#include "key_state.h"
 #include "sound_control.h"
 #include "splash_layout.h"
 #include "splash_window.h"
@@ -69,6 +72,7 @@ private slots:
         QApplication::setActiveWindow(splash.data());
     }
     void cleanup() {
+        KeyGuard::AskKeyStateOf(KeyHeldNow);
         delete splash.data();
         QVERIFY(sound->Finish());
         sound.reset();
@@ -241,22 +245,42 @@ private slots:
     // A key that dismissed the splash and is still held repeats into the
     // main window, which has the keyboard by then: the repeats press nothing,
     // however they come; the key pressed anew, or any other key, presses.
+    // Whether the key is still down when the main window takes the keyboard
+    // is the system's to say: when it is up, its release went to the closing
+    // splash or to no window and never comes, and the next press presses.
+    // Where the system cannot say, nothing of a held key repeats into a
+    // window that did not have the keyboard when it went down.
     void aHeldDismissingKeyPressesNothing_data() {
         QTest::addColumn<int>("dismissing");
+        QTest::addColumn<QString>("down");   // the key, as the system has it at the hand-over
         QTest::addColumn<QString>("space");  // Space's events on the button after the dismissal
         QTest::addColumn<int>("clicks");
         const int space = Qt::Key_Space;
-        QTest::newRow("held, presses alone") << space << "P660 P700 P740 R800" << 0;
-        QTest::newRow("held, pairs flagged") << space << "R660r P660r R700r P700r R800" << 0;
-        QTest::newRow("held, pairs unflagged") << space << "R660 P660 R700 P700 R800" << 0;
-        QTest::newRow("held, then pressed again") << space << "P660 P700 R800 P900 R960" << 1;
-        QTest::newRow("let go, pressed again soon") << space << "R80 P150 R220" << 1;
-        QTest::newRow("another key held, Space soon") << int(Qt::Key_A) << "P150 R220" << 1;
+        QTest::newRow("held, presses alone") << space << "down"
+                                             << "P660 P700 P740 R800" << 0;
+        QTest::newRow("held, pairs flagged") << space << "down"
+                                             << "R660r P660r R700r P700r R800" << 0;
+        QTest::newRow("held, pairs unflagged") << space << "down"
+                                               << "R660 P660 R700 P700 R800" << 0;
+        QTest::newRow("held, then pressed again") << space << "down"
+                                                  << "P660 P700 R800 P900 R960" << 1;
+        QTest::newRow("let go, pressed again soon") << space << "down"
+                                                    << "R80 P150 R220" << 1;
+        QTest::newRow("let go, its release lost, pressed again") << space << "up"
+                                                                 << "P150 R220" << 1;
+        QTest::newRow("the system cannot say, pressed again") << space << "unknown"
+                                                              << "P150 R220" << 1;
+        QTest::newRow("another key held, Space soon") << int(Qt::Key_A) << "down"
+                                                      << "P150 R220" << 1;
     }
     void aHeldDismissingKeyPressesNothing() {
         QFETCH(int, dismissing);
+        QFETCH(QString, down);
         QFETCH(QString, space);
         QFETCH(int, clicks);
+        static std::optional<bool> held_now;
+        held_now = down == "unknown" ? std::nullopt : std::optional(down == "down");
+        KeyGuard::AskKeyStateOf([](quint32, quint32) { return held_now; });
         QPushButton button("SHUTTER1");
         int clicked = 0;
         connect(&button, &QPushButton::clicked, [&] { ++clicked; });
@@ -265,6 +289,9 @@ private slots:
         QCOMPARE(main_shown, 1);
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
+        // The window manager gives the new window the keyboard.
+        QApplication::setActiveWindow(&button);
+        QCOMPARE(QApplication::focusWidget(), &button);
         for (QString e : space.split(' ')) {
             const bool repeat = e.endsWith('r');
             if (repeat) {

@@ -22,7 +22,8 @@ public:
     virtual std::string ExposureText() const = 0;
 
     // The window's outer size (frame included), the screen's size and the
-    // window's place, all in the same unit.
+    // window's place on that screen (from its top-left corner), all in the
+    // same unit.
     virtual float OuterWidth() const = 0;
     virtual float OuterHeight() const = 0;
     virtual float ScreenWidth() const = 0;

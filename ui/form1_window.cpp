@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +27,11 @@ QRect Place(int left, int top, int width, int height) {
 QString Q(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+// The screen the window is centred on: the primary monitor, wherever it
+// stands on the desktop.
+QScreen* CentringScreen() {
+    return QGuiApplication::primaryScreen();
+}
 }  // namespace
 
 Form1Window::Form1Window(QWidget* parent) : QWidget(parent) {
@@ -42,6 +48,9 @@ void Form1Window::SetUpWindow() {
     setObjectName("Form1");
     setWindowIcon(ProgramIcon());
     setWindowTitle(Q(layout::kCaption));
+    // Before its native window is made: the window belongs to the monitor it
+    // is centred on, not to whichever holds the desktop's corner.
+    setScreen(CentringScreen());
     resize(layout::Px(layout::kClientWidth), layout::Px(layout::kClientHeight));
     // Sizable: the window may grow, but nothing in it moves or scales.
     setMinimumSize(size());
@@ -183,22 +192,25 @@ float Form1Window::OuterHeight() const {
     return float(height() + frame.top() + frame.bottom());
 }
 float Form1Window::ScreenWidth() const {
-    return float(screen()->geometry().width());
+    return float(CentringScreen()->geometry().width());
 }
 float Form1Window::ScreenHeight() const {
-    return float(screen()->geometry().height());
+    return float(CentringScreen()->geometry().height());
 }
 
 void Form1Window::MoveTo(float left, float top) {
-    // A window's position is its frame's top-left corner. Before the first
-    // show Qt does not know the frame and would put the client area there, so
-    // the client goes inside the frame the window manager announced.
-    placed_at_ = QPointF(left, top);
+    // The place is on the screen, from its top-left corner, which on a
+    // desktop of several monitors need not be the desktop's. A window's
+    // position is its frame's top-left corner. Before the first show Qt does
+    // not know the frame and would put the client area there, so the client
+    // goes inside the frame the window manager announced.
+    const QPointF at = CentringScreen()->geometry().topLeft() + QPointF(left, top);
+    placed_at_ = at;
     const QMarginsF frame = Frame();
     if (!isVisible() && !frame.isNull()) {
-        setGeometry(QRect(QPointF(left + frame.left(), top + frame.top()).toPoint(), size()));
+        setGeometry(QRect((at + QPointF(frame.left(), frame.top())).toPoint(), size()));
     } else {
-        move(QPointF(left, top).toPoint());
+        move(at.toPoint());
     }
 }
 

@@ -77,7 +77,11 @@ SplashWindow::SplashWindow(SoundControl& player, std::function<void()> show_main
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setFocusPolicy(Qt::NoFocus);
     }
-    move(screen()->geometry().center() - rect().center());
+    // Centred on the primary monitor, wherever it stands on the desktop; the
+    // window has no frame.
+    QScreen* primary = QGuiApplication::primaryScreen();
+    setScreen(primary);
+    move((QRectF(primary->geometry()).center() - QRectF(rect()).center()).toPoint());
 }
 
 QLabel* SplashWindow::Label(const char* name) const {

@@ -12,25 +12,10 @@ e2e_start_sim
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w, h}')
 
-# Prints "left top width height" of the window's outer rectangle, or fails.
-outer_rect() {
-  local extents left right top bottom x y w h
-  extents=$(xprop -id "$W" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
-  read -r left right top bottom <<<"$extents"
-  [ -n "$bottom" ] || return 1
-  read -r x y w h < <(xwininfo -id "$W" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}')
-  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) $left $right $top $bottom"
-}
+outer_rect() { outer_rect_of "$W"; }
 
 # Centred within a pixel on each axis.
-centred() {
-  local l t w h
-  read -r l t w h _ < <(outer_rect) || return 1
-  awk -v l="$l" -v t="$t" -v w="$w" -v h="$h" -v sw="$screen_w" -v sh="$screen_h" \
-    'function abs(v) { return v < 0 ? -v : v }
-     BEGIN { exit !(abs(l - (sw - w) / 2) <= 1 && abs(t - (sh - h) / 2) <= 1) }'
-}
+centred() { centred_within "$W" 0 0 "$screen_w" "$screen_h"; }
 
 # The places the window manager's frame around the main window took from the
 # moment it was mapped, one "x,y" a line, from what xev saw on the root window.

@@ -305,3 +305,28 @@ expect_display_lost_ending() {
   expect_line_restored "$KELVORIA_PORT1" "$settings"
   expect_port_free "$KELVORIA_PORT1"
 }
+
+# Prints "left top width height" of a window's outer rectangle, the frame the
+# window manager publishes in _NET_FRAME_EXTENTS included, in the screen's
+# pixels, then the frame's "left right top bottom"; fails until the frame is
+# published.
+outer_rect_of() {
+  local extents left right top bottom x y w h
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+  read -r left right top bottom <<<"$extents"
+  [ -n "$bottom" ] || return 1
+  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}')
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) $left $right $top $bottom"
+}
+
+# True when window $1's outer rectangle is centred on each axis on the area
+# at $2,$3 of size $4 x $5 (a monitor, or the whole screen), within $6 pixels
+# (default 1).
+centred_within() {
+  local l t w h
+  read -r l t w h _ < <(outer_rect_of "$1") || return 1
+  awk -v l="$l" -v t="$t" -v w="$w" -v h="$h" -v ax="$2" -v ay="$3" -v aw="$4" -v ah="$5" -v d="${6:-1}" \
+    'function abs(v) { return v < 0 ? -v : v }
+     BEGIN { exit !(abs(l - ax - (aw - w) / 2) <= d && abs(t - ay - (ah - h) / 2) <= d) }'
+}

@@ -1,13 +1,18 @@
 #include "form1_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <utility>
 
 #include "button_keys.h"
 #include "circle.h"
@@ -27,6 +32,56 @@ QRect Place(int left, int top, int width, int height) {
 QString Q(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+// The exposure list's rows, all of one height: half of the list's inside, so
+// that the list shows two whole rows and nothing of a third, as its box in
+// the layout does, whatever row height the style would give. The text stands
+// a small margin from the row's left edge and is never shortened to "...":
+// beside the scroll bar, the narrow list leaves less room than a style's own
+// margins take (Windows' style would show "2.5" as "...").
+class TwoRows : public QStyledItemDelegate {
+public:
+    TwoRows(int row_height, QObject* parent)
+        : QStyledItemDelegate(parent), row_height_(row_height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), row_height_};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QString text = std::exchange(row.text, QString());
+        const QWidget* list = row.widget;
+        QStyle* style = list ? list->style() : QApplication::style();
+        // The row's background, selection and focus, as the style draws them.
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, list);
+        const bool selected = row.state & QStyle::State_Selected;
+        const auto group =
+            row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setFont(row.font);
+        painter->setPen(
+            row.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(row.rect.adjusted(kTextMargin, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+private:
+    static constexpr int kTextMargin = 2;
+    int row_height_;
+};
+
+// The rows' height comes from the list's box and its font, measured once the
+// font is set: a font too tall for half the box (large type) makes the rows,
+// and the box with them, as tall as its lines.
+void FitTwoRows(QListWidget* list) {
+    const int frame = list->frameWidth();
+    const int row = std::max(list->fontMetrics().height(), (list->height() - 2 * frame) / 2);
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new TwoRows(row, list));
+    list->resize(list->width(), 2 * row + 2 * frame);
+}
+
 // The screen the window is centred on: the primary monitor, wherever it
 // stands on the desktop.
 QScreen* CentringScreen() {
@@ -134,6 +189,9 @@ void Form1Window::AddControls(QWidget* frame) {
         widget->setAccessibleName(Q(it->accessible));
         widget->setGeometry(Place(it->left, it->top, it->width, it->height));
         widget->setFont(PanelFont(it->bold == layout::Bold::Yes, false));
+        if (widget == exposure_) {
+            FitTwoRows(exposure_);
+        }
         widget->setFocusPolicy(Qt::StrongFocus);
         widget->raise();
         by_tab[it->tab_index] = widget;

@@ -372,6 +372,38 @@ private slots:
         QCOMPARE(StateWords(IndicatorOutline), QString("#812e2c"));
     }
 
+    // The list shows its first two items whole and nothing of the third,
+    // each row tall enough for its line of text, in a box of the layout's
+    // size within a pixel. The rows are reckoned in the window's own pixels,
+    // whose rounding moves with the scale factor: ctest runs this at several
+    // (QT_SCALE_FACTOR, set per process).
+    void exposureListShowsTwoWholeRows() {
+        QListWidget* list = window->ExposureList();
+        QCoreApplication::processEvents();
+        const QRect inside = list->viewport()->rect();
+        const QRect first = list->visualItemRect(list->item(0));
+        const QRect second = list->visualItemRect(list->item(1));
+        const QRect third = list->visualItemRect(list->item(2));
+        const QString rows = QStringLiteral("scale %1: inside %2 high, rows at %3+%4, %5+%6, %7")
+                                 .arg(window->devicePixelRatioF())
+                                 .arg(inside.height())
+                                 .arg(first.top())
+                                 .arg(first.height())
+                                 .arg(second.top())
+                                 .arg(second.height())
+                                 .arg(third.top());
+        QVERIFY2(first.top() == inside.top() && second.top() == first.bottom() + 1,
+                 qPrintable(rows));
+        QVERIFY2(second.bottom() <= inside.bottom(), qPrintable(rows + ": the second row is cut"));
+        QVERIFY2(third.top() > inside.bottom(), qPrintable(rows + ": a third row shows"));
+        const int line = list->fontMetrics().height();
+        QVERIFY2(first.height() >= line && second.height() >= line,
+                 qPrintable(rows + QStringLiteral(": a line of text is %1 high").arg(line)));
+        QVERIFY2(std::abs(list->height() - layout::Px(450)) <= 1,
+                 qPrintable(QStringLiteral("the list is %1 high").arg(list->height())));
+        QCOMPARE(list->width(), layout::Px(615));
+    }
+
     void listSelectionStoresTheScaledExposure() {
         window->ExposureList()->setCurrentRow(1);
         QCOMPARE(panel->state().ExposureValue, 7500000 * 2.5);

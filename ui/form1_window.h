@@ -28,9 +28,10 @@ class Form1Window : public QWidget, public Display {
 public:
     explicit Form1Window(QWidget* parent = nullptr);
 
-    // Asks the window manager which frame it will put around the window, so
-    // that the window is centred with its frame from its first show. Before
-    // Form_Load; without it the frame is counted once it is shown.
+    // Asks the window manager (on Windows, the system) which frame it will put
+    // around the window, so that the window is centred with its frame from
+    // its first show. Before Form_Load; without it the frame is counted once
+    // it is shown.
     void AskFrame();
 
     void Paint(Shape shape, Colour fill) override;

@@ -222,8 +222,65 @@ case_installer() {
     fail "registry entries left behind"
 }
 
+# The main window at a screen scale, LogPixels dots per inch ($1), with Wine
+# drawing the window's frame itself (its caption and borders, as Windows
+# does) instead of the X window manager, whose frame no Windows program can
+# see: the X window is then the whole window. Its outer rectangle is centred
+# on the screen within one of the window's own pixels, from its first map and
+# after; and the exposure list shows its first two items whole and nothing of
+# a third: in the list's text column, beside the scroll bar, two bands of ink
+# as tall as digits ("..." for a squeezed "2.5" is a band of dots, a third
+# row a band cut off at the bottom).
+centred_at_dpi() {
+  local dpi=$1 scale=$(($1 / 96)) sw sh l t w h cw ch fl ft
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
+    fail "could not set LogPixels"
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
+    fail "could not have Wine draw the frames"
+  trap 'wine_display_defaults; wine_cleanup' EXIT
+  wine_restart_server
+  read -r sw sh < <(xwininfo -root | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w, h}')
+  wine_start_panel
+  wait_for 30 centred_within "$MAIN" 0 0 "$sw" "$sh" "$scale" || true
+  read -r l t w h _ < <(outer_rect_of "$MAIN") || fail "no geometry for the main window"
+  cw=$((801 * scale)) ch=$((395 * scale))
+  echo "$dpi dpi: screen ${sw}x${sh}; window ${w}x${h} (client ${cw}x${ch}) at $l,$t"
+  [ "$w" -gt "$cw" ] && [ "$h" -gt "$ch" ] || fail "$dpi dpi: the window has no frame, so the test proves nothing"
+  centred_within "$MAIN" 0 0 "$sw" "$sh" "$scale" ||
+    fail "$dpi dpi: the window ${w}x${h} at $l,$t is not centred on ${sw}x${sh}"
+  sleep 1
+  centred_within "$MAIN" 0 0 "$sw" "$sh" "$scale" ||
+    fail "$dpi dpi: the window moved off centre after showing: $(outer_rect_of "$MAIN")"
+  # The client area within the frame: borders alike on the sides and bottom.
+  fl=$(((w - cw) / 2)) ft=$((h - ch - (w - cw) / 2))
+  import -window "$MAIN" "$WORK/main.png"
+  convert "$WORK/main.png" -crop "$((18 * scale))x$((26 * scale))+$((fl + 98 * scale))+$((ft + 314 * scale))" \
+    +repage -colorspace gray -threshold 50% txt:- >"$WORK/list.txt"
+  local bands
+  bands=$(awk -F'[,:]' 'NR > 1 && /#000000/ { ink[$2 + 0] = 1 } NR > 1 { if ($2 + 0 > last) last = $2 + 0 }
+    END { for (y = 0; y <= last + 1; y++) {
+            if (ink[y] && !run) { run = 1; from = y }
+            if (!ink[y] && run) { run = 0; printf "%d-%d ", from, y - 1 } } }' "$WORK/list.txt")
+  echo "$dpi dpi: rows of ink in the list's text column: $bands"
+  [ "$(wc -w <<<"$bands")" = 2 ] || fail "$dpi dpi: the list shows not two rows of text but: $bands"
+  for band in $bands; do
+    [ $((${band#*-} - ${band%-*} + 1)) -ge $((6 * scale)) ] ||
+      fail "$dpi dpi: a row of the list shows no digits, only a band of $band (\"...\")"
+  done
+  press_until_panel_ends "$MAIN" alt+F4
+  expect_exit 0
+}
+wine_display_defaults() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1 || true
+}
+case_centred_at_96_dpi() { centred_at_dpi 96; }
+case_centred_at_192_dpi() { centred_at_dpi 192; }
+
 name=${1:?which case}
 declare -F "case_$name" >/dev/null || fail "no case $name"
+# Room for the main window at twice the scale.
+[[ $name != centred_* ]] || export KELVORIA_SCREEN=1920x1080x24
 wine_setup
 "case_$name"
 echo "PASS"

@@ -84,7 +84,7 @@ wine_start_panel() {
   dismiss_splash 10 press_key_on "$SPLASH"
   MAIN=$(window_of "KELVORIA 2001")
   [ "$(wine_port_link 1)" = "$PTY" ] || fail "COM1 is $(wine_port_link 1), not $PTY"
-  wait_for 30 expect_line_in_use || expect_line_in_use
+  wait_for 30 line_in_use || fail "COM1 runs at $(line_settings), not 9600"
   sleep 0.5  # the double-click interval: until then the main window takes no click
 }
 
@@ -93,7 +93,7 @@ line_settings() { stty -F "$PTY" speed 2>&1; }
 
 # The panel set the line to 9600 baud, and restores what it found when it
 # closes the port: what a close sequence skipped would leave set.
-expect_line_in_use() { [ "$(line_settings)" = 9600 ] || fail "COM1 runs at $(line_settings), not 9600"; }
+line_in_use() { [ "$(line_settings)" = 9600 ]; }
 expect_line_restored() {
   [ "$(line_settings)" = "$LINE_BEFORE" ] ||
     fail "COM1 was left at $(line_settings) baud, not restored to $LINE_BEFORE: the port was not closed"

@@ -1,6 +1,7 @@
 // Serial port 1 on Windows: COMn, through QSerialPort, held for this panel
 // alone by the driver and by a named claim.
 #include <QElapsedTimer>
+#include <optional>
 
 #include "failure.h"
 #include "port_device_win.h"
@@ -25,7 +26,15 @@ OutputQueue OutputQueue::Driver() {
 }
 
 void SerialLink::Open() {
-    device_ = QString::fromLocal8Bit(DeviceFor(comm_port_));
+    const QString given = QString::fromLocal8Bit(DeviceFor(comm_port_));
+    // Only a COM port's name is opened, in the one spelling that is also
+    // claimed: whatever else the system would open (a Unix path under Wine,
+    // a file) is refused unopened.
+    const std::optional<QString> port = port_device_win::ComPortName(given);
+    if (!port) {
+        throw port_device_win::NotAComPort(given);
+    }
+    device_ = *port;
     OpenDevice(device_, DeviceFor(comm_port_));
 }
 

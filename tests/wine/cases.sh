@@ -153,22 +153,59 @@ case_missing_port() {
   grep -q "KELVORIA_PORT1=COM3" "$WORK/panel.err" || fail "the fix is not named: $(cat "$WORK/panel.err")"
 }
 
-# COM1 held by another panel: the second is told so (Error 1002), status 1;
-# the first goes on sending.
+# COM1 held by another panel: a second panel is told so (Error 1002), status
+# 1, however the name is written: the port the system opens is the one
+# claimed. The first goes on sending. The first opens COM1 named "com1:".
 case_held_port() {
-  wine_start_panel
-  local first=$PANEL_PID window=$MAIN second splash
-  "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
-  second=$!
-  PIDS+=("$second")
-  splash=$(find_window --pid "$second") || fail "no splash from the second panel"
-  SPLASH=$splash dismiss_splash 10 press_key_on "$splash"
-  expect_failure_box "$second" "Error 1002: Serial port 1 is in use by another program (COM1: another Kelvoria Shutter Display holds it" "$WORK/second.err"
+  KELVORIA_PORT1="com1:" wine_start_panel
+  local first=$PANEL_PID window=$MAIN name
+  for name in "" "COM1 " "com1" ' COM1' '\\.\COM1' "COM1:" "//./com1"; do
+    second_panel_refused "$name" "Error 1002: Serial port 1 is in use by another program (COM1: another Kelvoria Shutter Display holds it"
+  done
   PANEL_PID=$first MAIN=$window
   click "${SHUTTER[4]}"
   expect_bytes "90"
   click "$END_PROGRAM"
   expect_exit 0
+}
+
+# A second panel with port 1 named $1 ("" for none), its splash dismissed:
+# its box says $2, and it ends with status 1.
+second_panel_refused() {
+  local second splash
+  if [ -n "$1" ]; then
+    KELVORIA_PORT1=$1 "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
+  else
+    "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
+  fi
+  second=$!
+  PIDS+=("$second")
+  splash=$(find_window --pid "$second") || fail "no splash from the second panel ('$1')"
+  SPLASH=$splash dismiss_splash 10 press_key_on "$splash"
+  echo "second panel with '$1'"
+  expect_failure_box "$second" "$2" "$WORK/second.err"
+}
+
+# A Unix path for port 1 is not a COM port: Error 1001 and status 1, and the
+# path is never opened, not through drive Z: either (watched for opens, which
+# does not open the devices: the machine's own serial ports included). One
+# path is the simulator's own line, which COM1 reaches, so a panel that opened
+# it would also change the line's settings.
+case_unix_path_port() {
+  local ready=$WORK/watching path
+  python3 "$(dirname "$0")/watch_opens.py" "$ready" "$PTY" /dev/ttyS* >"$WORK/opens" 2>"$WORK/watch.err" &
+  PIDS+=($!)
+  wait_for 100 test -s "$ready" || fail "no watch on the devices: $(cat "$WORK/watch.err")"
+  for path in /dev/ttyS0 "$PTY"; do
+    KELVORIA_PORT1=$path e2e_start_panel_splash
+    dismiss_splash 10 press_key_on "$SPLASH"
+    expect_failure_box "$PANEL_PID" "Error 1001: Serial port 1 does not exist (\"$path\": not the name of a COM port" "$WORK/panel.err"
+    PANEL_PID=""
+    [ ! -s "$WORK/opens" ] || fail "opened with KELVORIA_PORT1=$path: $(sort -u "$WORK/opens" | tr '\n' ' ')"
+  done
+  # Only now, as reading the line's settings opens it.
+  expect_line_restored
+  [ "$(line_size)" = 0 ] || fail "bytes on the line: $(line_bytes)"
 }
 
 # The start-up sound, C:\My Music\aamra[1].wav, heard on the null sink while

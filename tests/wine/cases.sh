@@ -208,6 +208,81 @@ case_unix_path_port() {
   [ "$(line_size)" = 0 ] || fail "bytes on the line: $(line_bytes)"
 }
 
+# The controller goes away (the simulator killed: the line's far side is
+# closed), mid-routine and when idle, then a click. Either way the box with
+# Error 1006 is on screen before the end, the failure is said first and once,
+# what the close dropped only beside it, and the end is status 1.
+case_controller_gone() {
+  local when box
+  for when in routine idle; do
+    [ "$when" = routine ] || wine_start_sim
+    wine_start_panel
+    if [ "$when" = routine ]; then
+      click "$ROUTINE1"
+      wait_for 100 line_has_at_least 3 || fail "routine 1 sent nothing"
+    else
+      click "${SHUTTER[4]}"
+      expect_bytes "90"
+    fi
+    kill -KILL "$SIM_PID"
+    wait "$SIM_PID" 2>/dev/null || true
+    [ "$when" = routine ] || { sleep 0.5; click "${SHUTTER[4]}"; }
+    box=$(box_of "$PANEL_PID") || fail "$when: no box: $(cat "$WORK/panel.err")"
+    kill -0 "$PANEL_PID" 2>/dev/null || fail "$when: the panel ended with its box"
+    wait_for 30 grep -q "Error 1006" "$WORK/panel.err" || fail "$when: no Error 1006: $(cat "$WORK/panel.err")"
+    [ "$(grep -o 'Error [0-9]*' "$WORK/panel.err" | head -n1)" = "Error 1006" ] ||
+      fail "$when: another failure told before the write's: $(cat "$WORK/panel.err")"
+    [ "$(grep -c 'Error 1006' "$WORK/panel.err")" = 1 ] || fail "$when: told more than once: $(cat "$WORK/panel.err")"
+    ! grep -q "1 bytes" "$WORK/panel.err" || fail "$when: $(cat "$WORK/panel.err")"
+    acknowledge_box "$box" "$PANEL_PID" 3000
+    expect_status "$PANEL_PID" 1
+    expect_no_crash_text "$WORK/panel.err"
+    echo "$when: $(grep -o 'Error [0-9]*' "$WORK/panel.err" | tr '\n' ' ')"
+  done
+}
+
+# END PROGRAM on a line that takes nothing (the simulator stopped and the
+# line's buffer filled behind it): the close waits its 2 s, drops what is
+# left and says so in its box (Error 1007, "1 byte"), the same way each time.
+case_end_stalled_line() {
+  local round start box
+  kill -STOP "$SIM_PID"
+  for round in 1 2 3; do
+    wine_start_panel
+    fill_line
+    click "${SHUTTER[4]}"
+    wait_for 50 shutter4_open || fail "round $round: SHUTTER4 did not open"
+    start=$(now_ms)
+    click "$END_PROGRAM"
+    box=$(box_of "$PANEL_PID") || fail "round $round: no box ($(kill -0 "$PANEL_PID" 2>/dev/null && echo running ||
+      echo "ended, $(expect_status "$PANEL_PID" 1)")): $(cat "$WORK/panel.err")"
+    echo "round $round: box $(($(now_ms) - start)) ms after END PROGRAM"
+    (($(now_ms) - start <= 4000)) || fail "round $round: the box came $(($(now_ms) - start)) ms after END PROGRAM"
+    wait_for 30 grep -q "Error 1007: Serial port 1 could not be closed cleanly (COM1: 1 byte still waiting for the line after 2 s was dropped)" \
+      "$WORK/panel.err" || fail "round $round: $(cat "$WORK/panel.err")"
+    acknowledge_box "$box" "$PANEL_PID" 3000
+    expect_status "$PANEL_PID" 1
+    expect_line_restored
+  done
+  kill -CONT "$SIM_PID"
+}
+
+shutter4_open() { [ "$(colour_at "$MAIN" 484 156)" = "#ffff00" ]; }
+
+# Fills the line's buffer from this side while the simulator does not read,
+# so that it takes nothing more.
+fill_line() {
+  python3 -c '
+import os, sys
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+try:
+    while True:
+        os.write(fd, b"\x47" * 256)
+except BlockingIOError:
+    pass
+' "$PTY" || fail "could not fill the line"
+}
+
 # The start-up sound, C:\My Music\aamra[1].wav, heard on the null sink while
 # the splash waits.
 case_startup_sound() {

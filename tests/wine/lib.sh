@@ -65,14 +65,20 @@ wine_setup() {
     wineboot -i >/dev/null 2>&1 || fail "the Wine prefix could not be made"
     wineserver -w
   fi
-  e2e_start_sim
+  wine_start_sim
+  # C:\ of the prefix stands for drive C; the start-up sound only where a test puts it.
+  DRIVE_C=$WINEPREFIX/drive_c
+  rm -f "$DRIVE_C/My Music/aamra[1].wav"
+}
+
+# A new simulator on a new pseudo-terminal, recording afresh, and COM1 on it.
+wine_start_sim() {
+  rm -f "$WORK/port" "$WORK/line.bin"
+  e2e_start_sim "$@"
   PTY=$KELVORIA_PORT1
   unset KELVORIA_PORT1
   wine_map_port COM1 "$PTY"
   LINE_BEFORE=$(line_settings)
-  # C:\ of the prefix stands for drive C; the start-up sound only where a test puts it.
-  DRIVE_C=$WINEPREFIX/drive_c
-  rm -f "$DRIVE_C/My Music/aamra[1].wav"
 }
 
 # The port the server maps COM$1 to, once a program has started it.

@@ -267,6 +267,57 @@ case_end_stalled_line() {
   kill -CONT "$SIM_PID"
 }
 
+# Routine 3 on a line slower than the panel sends (1200 baud: 120 bytes a
+# second, a third of what the routine sends): the panel waits for the line,
+# never calls it stalled (no Error 1012), every byte reaches the controller in
+# order, a stop click's cycle mark reaches it within 1.5 s, and END PROGRAM ends
+# at once with status 0.
+case_slow_line() {
+  local ROUTINE3="204 364" clicked_ms arrived_ms start
+  wine_start_sim --baud 1200
+  wine_start_panel
+  click "$ROUTINE3"
+  wait_for 50 line_has_at_least 3 || fail "routine 3 sent nothing"
+  sleep 25
+  ! grep -q Error "$WORK/panel.err" || fail "$(cat "$WORK/panel.err")"
+  # The stop: the cycle mark that ends the routine, timed to its arrival.
+  clicked_ms=$(ms_of_day "$(date +%H:%M:%S.%N)")
+  click "$ROUTINE3"
+  wait_for 100 line_quiet_for 1 || fail "the line did not fall quiet after the stop"
+  [ "$(line_bytes | rev | cut -d' ' -f1 | rev)" = 47 ] ||
+    fail "the stop's cycle mark did not end the line: it ends '$(line_bytes | rev | cut -d' ' -f1-12 | rev)'"
+  arrived_ms=$(ms_of_day "$(grep ' 0x47 ' "$WORK/sim.log" | tail -n1 | cut -d' ' -f1)")
+  echo "$(line_size) bytes at 1200 baud; the stop's cycle mark reached the controller $((arrived_ms - clicked_ms)) ms after the click"
+  # The panel's own queue holds a tenth of a second of the line; Wine and the
+  # pseudo-terminal hold more (the simulator reports how many waited).
+  ((arrived_ms - clicked_ms < 1500)) || fail "the stop reached the controller $((arrived_ms - clicked_ms)) ms after the click"
+  line_has_only_commands || fail "stray bytes: $(line_bytes)"
+  [ "$(line_bytes | cut -d' ' -f1-2)" = "47 80" ] || fail "routine 3 began with '$(line_bytes | cut -d' ' -f1-4)'"
+  each_shutter_alternates || fail "a shutter's codes do not alternate open and close: a byte lost or out of order"
+  start=$(now_ms)
+  click "$END_PROGRAM"
+  expect_exit 0
+  echo "END PROGRAM: ended $(($(now_ms) - start)) ms after the click"
+  (($(now_ms) - start < 3000)) || fail "END PROGRAM took $(($(now_ms) - start)) ms"
+  ! grep -q Error "$WORK/panel.err" || fail "$(cat "$WORK/panel.err")"
+}
+
+# Milliseconds since midnight of a time of day HH:MM:SS.fraction.
+ms_of_day() { awk -F: '{ printf "%d\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<"$1"; }
+
+# Every shutter's codes on the line alternate open, close, open..., from its
+# open code: as the routine toggles them, with nothing lost or reordered.
+each_shutter_alternates() {
+  local byte code pair
+  local -A closes_next
+  for byte in $(line_bytes); do
+    case $byte in 8[0-5] | 9[0-5]) ;; *) continue ;; esac
+    code=$((16#$byte)) pair=$((16#$byte & 0xfe))
+    (((code & 1) == ${closes_next[$pair]:-0})) || return 1
+    closes_next[$pair]=$((1 - (code & 1)))
+  done
+}
+
 shutter4_open() { [ "$(colour_at "$MAIN" 484 156)" = "#ffff00" ]; }
 
 # Fills the line's buffer from this side while the simulator does not read,

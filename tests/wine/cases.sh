@@ -321,16 +321,22 @@ each_shutter_alternates() {
 shutter4_open() { [ "$(colour_at "$MAIN" 484 156)" = "#ffff00" ]; }
 
 # Fills the line's buffer from this side while the simulator does not read,
-# so that it takes nothing more.
+# so that it takes nothing more: again until a fill finds no room left, as
+# the system moves what was written on to the far side's buffer a little later.
 fill_line() {
   python3 -c '
-import os, sys
+import os, sys, time
 fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-try:
-    while True:
-        os.write(fd, b"\x47" * 256)
-except BlockingIOError:
-    pass
+idle = 0
+while idle < 3:
+    took = 0
+    try:
+        while True:
+            took += os.write(fd, b"\x47")
+    except BlockingIOError:
+        pass
+    idle = idle + 1 if took == 0 else 0
+    time.sleep(0.2)
 ' "$PTY" || fail "could not fill the line"
 }
 
@@ -361,7 +367,7 @@ case_startup_sound() {
 # installed panel passes the first case, and the uninstaller leaves nothing.
 case_installer() {
   local installer
-  installer=$(ls "$WINDOWS_FOLDER"/../kelvoria-shutter-display-*-win64.exe 2>/dev/null | tail -n1)
+  installer=$(ls "$WINDOWS_FOLDER"/../kelvoria-shutter-display-*-win64.exe 2>/dev/null | tail -n1) || true
   [ -n "$installer" ] || wine_skip "no installer beside $WINDOWS_FOLDER: run bash scripts/build-windows.sh"
   local dir="$DRIVE_C/Program Files/Kelvoria Shutter Display"
   find "$DRIVE_C" -path '*/[Tt]emp' -prune -o -print | sort >"$WORK/before.txt"

@@ -16,9 +16,13 @@ void QtEventPump::PumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtLifecycle::ReportFailure(const PanelFailure& failure) {
+void QtLifecycle::ReportFailure(const PanelFailure& failure,
+                                const std::optional<PanelFailure>& aside) {
     const std::string text = failure.message();
     Say(text);
+    if (aside) {
+        Say(aside->message());
+    }
     if (!Ending::BoxesAllowed()) {
         return;  // the display is gone, or Qt has failed: nowhere to show a box
     }

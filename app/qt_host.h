@@ -14,7 +14,8 @@ public:
 // meanwhile to standard error only; the end is immediate.
 class QtLifecycle : public Lifecycle {
 public:
-    void ReportFailure(const PanelFailure& failure) override;
+    void ReportFailure(const PanelFailure& failure,
+                       const std::optional<PanelFailure>& aside) override;
     void ReportAside(const PanelFailure& failure) override;
     [[noreturn]] void EndProgram(int status) override;
 };

@@ -38,10 +38,15 @@ public:
             panel->Click(stop_button);
         }
     }
-    void ReportFailure(const PanelFailure& f) override {
+    void ReportFailure(const PanelFailure& f, const std::optional<PanelFailure>& aside) override {
+        ReportAside(f);
+        if (aside) {
+            ReportAside(*aside);
+        }
+    }
+    void ReportAside(const PanelFailure& f) override {
         std::fprintf(stderr, "%s\n", f.message().c_str());
     }
-    void ReportAside(const PanelFailure& f) override { ReportFailure(f); }
     [[noreturn]] void EndProgram(int status) override { std::exit(status); }
 
     Panel* panel = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,11 +55,14 @@ public:
 class Lifecycle {
 public:
     virtual ~Lifecycle() = default;
-    // Shown to the operator: the one box, and standard error.
-    virtual void ReportFailure(const PanelFailure& failure) = 0;
-    // A further failure met while one is being reported (the port's close
-    // failing after a write did): said on standard error only, never a
-    // second box.
+    // Shown to the operator: the one box, and standard error. aside, when
+    // given, is what closing the port met on the way to the box (commands it
+    // dropped after a write failed): said on standard error just after the
+    // failure, never in a box and never in the failure's place.
+    virtual void ReportFailure(const PanelFailure& failure,
+                               const std::optional<PanelFailure>& aside) = 0;
+    // A further failure met once one has been reported: said on standard
+    // error only, never a second box.
     virtual void ReportAside(const PanelFailure& failure) = 0;
     // Ends the program from wherever it is called: nothing of the panel runs afterwards.
     [[noreturn]] virtual void EndProgram(int status) = 0;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <QRegularExpression>
 #include <string>
 
 namespace kelvoria::port_device_win {
@@ -44,6 +45,33 @@ constexpr auto kPortFix =
 
 }  // namespace
 
+std::optional<QString> ComPortName(const QString& given) {
+    QString name = given.trimmed();
+    for (const QString prefix : {QStringLiteral("\\\\.\\"), QStringLiteral("//./")}) {
+        if (name.startsWith(prefix)) {
+            name = name.mid(prefix.size());
+            break;
+        }
+    }
+    if (name.endsWith(':')) {
+        name.chop(1);
+    }
+    // COM1 to COM9999: no leading zero, which would name no port.
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,3})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = com.match(name);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("COM") + match.captured(1);
+}
+
+PanelFailure NotAComPort(const QString& given) {
+    return Failure(FailureCode::PortMissing, QLatin1Char('"') + given + QLatin1Char('"'),
+                   QStringLiteral("not the name of a COM port, so it was not opened. %1")
+                       .arg(QString::fromLatin1(kPortFix)));
+}
+
 PanelFailure DescribeRefusal(const QString& shown, const QString& library_error) {
     const std::wstring name = SystemName(shown);
     switch (const DWORD error = TryOpen(name, GENERIC_READ | GENERIC_WRITE)) {
@@ -78,11 +106,7 @@ PanelFailure DescribeRefusal(const QString& shown, const QString& library_error)
     }
 }
 
-std::shared_ptr<void> ClaimPort(const QString& shown) {
-    // One name per port, however it was written: COM1, com1, \\.\COM1.
-    QString port = shown.toUpper();
-    port.remove(QStringLiteral("\\\\.\\"));
-    port.replace('\\', '_');
+std::shared_ptr<void> ClaimPort(const QString& port) {
     const std::wstring name =
         (QStringLiteral("Global\\Kelvoria Shutter Display ") + port).toStdWString();
     const HANDLE claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
@@ -91,7 +115,7 @@ std::shared_ptr<void> ClaimPort(const QString& shown) {
     }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(claim);
-        throw Failure(FailureCode::PortInUse, shown,
+        throw Failure(FailureCode::PortInUse, port,
                       QStringLiteral("another Kelvoria Shutter Display holds it; end that one "
                                      "first"));
     }

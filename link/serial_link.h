@@ -46,6 +46,9 @@ private:
     // QSerialPort's open of the checked device, its refusals told as failures.
     void OpenDevice(const QString& name, const QByteArray& real);
     void Close();
+    // Returns once the queue ahead of the line has room for one more byte;
+    // a line that takes nothing meanwhile for 2 s has stalled.
+    void WaitForRoom();
     [[noreturn]] void Stalled(const QString& why);
 
     QSerialPort port_;

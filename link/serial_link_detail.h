@@ -22,13 +22,19 @@ inline std::string Text(const QString& s) {
     throw PanelFailure(code, Text(device + ": " + why));
 }
 
+// "1 byte", "2 bytes".
+inline QString Bytes(qint64 count) {
+    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+}
+
 // What a line that did not drain within kDrainTimeout still held was dropped
 // at close: the controller missed those commands.
 [[noreturn]] inline void FailDropped(const QString& device, qint64 queued) {
     Fail(FailureCode::CloseFailed, device,
-         QStringLiteral("%1 bytes still waiting for the line after %2 s were dropped")
-             .arg(queued)
-             .arg(kDrainTimeout.count() / 1000));
+         QStringLiteral("%1 still waiting for the line after %2 s %3 dropped")
+             .arg(Bytes(queued))
+             .arg(kDrainTimeout.count() / 1000)
+             .arg(queued == 1 ? QStringLiteral("was") : QStringLiteral("were")));
 }
 
 // The device port n names on this system when KELVORIA_PORT1 does not say.

@@ -1,6 +1,8 @@
 // Serial port 1 on Windows: COMn, through QSerialPort, held for this panel
 // alone by the driver and by a named claim.
 #include <QElapsedTimer>
+#include <algorithm>
+#include <optional>
 
 #include "failure.h"
 #include "port_device_win.h"
@@ -9,6 +11,7 @@
 
 namespace kelvoria {
 
+using detail::Bytes;
 using detail::Fail;
 using detail::FailDropped;
 using detail::kDrainTimeout;
@@ -19,13 +22,21 @@ QByteArray detail::DefaultDevice(std::int16_t port) {
 }
 
 // The driver's queue is not asked: the library's own count of bytes not yet
-// written stands for it.
+// written (those the driver holds included) stands for it.
 OutputQueue OutputQueue::Driver() {
     return {[](int) { return -1L; }, [](int) {}};
 }
 
 void SerialLink::Open() {
-    device_ = QString::fromLocal8Bit(DeviceFor(comm_port_));
+    const QString given = QString::fromLocal8Bit(DeviceFor(comm_port_));
+    // Only a COM port's name is opened, in the one spelling that is also
+    // claimed: whatever else the system would open (a Unix path under Wine,
+    // a file) is refused unopened.
+    const std::optional<QString> port = port_device_win::ComPortName(given);
+    if (!port) {
+        throw port_device_win::NotAComPort(given);
+    }
+    device_ = *port;
     OpenDevice(device_, DeviceFor(comm_port_));
 }
 
@@ -46,25 +57,67 @@ void SerialLink::OpenDevice(const QString& name, const QByteArray&) {
     }
 }
 
+namespace {
+
+// The most bytes let wait in the library's queue ahead of the line: what the
+// line sends in about a tenth of a second (10 bits a byte), so that a stop or
+// ALL CLOSE clicked during a routine reaches the controller that soon after
+// the routine's last byte, never seconds of queued routine later.
+qint64 QueueAhead(const QSerialPort& port) {
+    return std::max<qint64>(1, port.baudRate() / 10 / 10);
+}
+
+// The library's error, taken and cleared.
+QString TakeError(QSerialPort& port) {
+    const QString why = port.errorString();
+    port.clearError();
+    return why;
+}
+
+}  // namespace
+
 void SerialLink::Output(std::uint8_t byte) {
     if (!port_.isOpen()) {
         throw PanelFailure(FailureCode::PortNotOpen, Text(device_));
     }
+    WaitForRoom();
     const char one = static_cast<char>(byte);
     if (port_.write(&one, 1) != 1) {
-        Fail(FailureCode::WriteFailed, device_, port_.errorString());
+        Fail(FailureCode::WriteFailed, device_, TakeError(port_));
     }
-    // Handed to the driver now, not at the next pass of the event loop.
-    port_.flush();
-    if (port_.error() != QSerialPort::NoError) {
-        const QString why = port_.errorString();
-        port_.clearError();
-        Fail(FailureCode::WriteFailed, device_, why);
+    // Handed to the driver now, not at the next pass of the event loop. A
+    // write the driver refused, now or since the last byte, fails here.
+    if (!port_.flush() || port_.error() != QSerialPort::NoError) {
+        Fail(FailureCode::WriteFailed, device_, TakeError(port_));
     }
-    if (port_.bytesToWrite() > stall_limit_) {
-        Stalled(QStringLiteral("%1 bytes are waiting for the line, more than it sends in %2 s")
-                    .arg(port_.bytesToWrite())
-                    .arg(kDrainTimeout.count() / 1000));
+}
+
+void SerialLink::WaitForRoom() {
+    // A line slower than the panel is no fault: the panel waits for it to
+    // take bytes. Only a line that takes nothing for 2 s has stalled.
+    const qint64 limit = QueueAhead(port_);
+    QElapsedTimer idle;
+    idle.start();
+    qint64 queued = port_.bytesToWrite();
+    while (queued >= limit) {
+        const qint64 left = kDrainTimeout.count() - idle.elapsed();
+        if (left <= 0) {
+            Stalled(QStringLiteral("the line took none of the %1 waiting for it in %2 s")
+                        .arg(Bytes(queued))
+                        .arg(kDrainTimeout.count() / 1000));
+        }
+        if (!port_.waitForBytesWritten(static_cast<int>(left))) {
+            if (port_.error() != QSerialPort::TimeoutError) {
+                // The line is gone: waiting again would fail at once.
+                Fail(FailureCode::WriteFailed, device_, TakeError(port_));
+            }
+            port_.clearError();
+        }
+        const qint64 now = port_.bytesToWrite();
+        if (now < queued) {
+            idle.restart();
+        }
+        queued = now;
     }
 }
 
@@ -77,11 +130,21 @@ void SerialLink::Stalled(const QString& why) {
 
 void SerialLink::Close() {
     // The same bound as elsewhere: what the line has not taken after 2 s is
-    // dropped and reported, so the close cannot hang.
+    // dropped and reported, so the close cannot hang. A line that has failed
+    // takes nothing more: what it still holds is dropped at once.
     QElapsedTimer waited;
     waited.start();
-    while (port_.bytesToWrite() > 0 && waited.elapsed() < kDrainTimeout.count()) {
-        port_.waitForBytesWritten(static_cast<int>(kDrainTimeout.count() - waited.elapsed()));
+    QString failed;
+    while (port_.bytesToWrite() > 0 && failed.isEmpty()) {
+        const qint64 left = kDrainTimeout.count() - waited.elapsed();
+        if (left <= 0) {
+            break;
+        }
+        if (!port_.waitForBytesWritten(static_cast<int>(left)) &&
+            port_.error() != QSerialPort::TimeoutError) {
+            failed = port_.error() == QSerialPort::NoError ? QStringLiteral("the line took nothing")
+                                                           : TakeError(port_);
+        }
     }
     const qint64 queued = port_.bytesToWrite();
     if (queued > 0) {
@@ -89,6 +152,12 @@ void SerialLink::Close() {
     }
     port_.close();
     claim_.reset();
+    if (queued > 0 && !failed.isEmpty()) {
+        Fail(FailureCode::CloseFailed, device_,
+             QStringLiteral("%1 not sent %2 dropped (%3)")
+                 .arg(Bytes(queued), queued == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                      failed));
+    }
     if (queued > 0) {
         FailDropped(device_, queued);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "command_codes.h"
 #include "exposure.h"
@@ -57,18 +58,21 @@ void Panel::Fail(const PanelFailure& failure) {
     // The port is let go before the box, so it is free for the next user
     // however long the box stays up and whatever ends the program meanwhile.
     // A failure while closing is not shown on top of the one being reported:
-    // it is said on standard error beside it.
+    // it is said on standard error beside it, after it.
+    std::optional<PanelFailure> closing;
     try {
         if (port_.PortOpen()) {
             port_.SetPortOpen(false);
         }
-    } catch (const PanelFailure& closing) {
-        lifecycle_.ReportAside(closing);
+    } catch (const PanelFailure& met) {
+        closing = met;
     } catch (const std::exception& unexpected) {
-        lifecycle_.ReportAside(PanelFailure(FailureCode::Internal, unexpected.what()));
+        closing = PanelFailure(FailureCode::Internal, unexpected.what());
     }
     if (first) {
-        lifecycle_.ReportFailure(failure);
+        lifecycle_.ReportFailure(failure, closing);
+    } else if (closing) {
+        lifecycle_.ReportAside(*closing);
     }
     lifecycle_.EndProgram(1);
     std::abort();

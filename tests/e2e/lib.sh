@@ -40,8 +40,9 @@ wait_for() {
 
 e2e_start_display() { start_virtual_display "$WORK" || fail "no virtual display"; }
 
+# Further arguments go to the simulator (--baud N).
 e2e_start_sim() {
-  "$SIM" --record "$WORK/line.bin" --path-file "$WORK/port" >"$WORK/sim.log" 2>&1 &
+  "$SIM" --record "$WORK/line.bin" --path-file "$WORK/port" "$@" >"$WORK/sim.log" 2>&1 &
   PIDS+=($!)
   SIM_PID=$!
   wait_up "the controller simulator's pseudo-terminal (see $WORK/sim.log)" "$SIM_PID" \

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "failure.h"
@@ -444,6 +446,26 @@ TEST(SerialLink, CloseWaitsForTheLineWithABound) {
             EXPECT_EQ(discards, 1);
             // Dropped before the port is closed: afterwards nothing can reach it.
             EXPECT_TRUE(discarded_on_open_port);
+        }
+    }
+}
+
+// What the close drops is counted in words: "1 byte ... was", "7 bytes ... were".
+TEST(SerialLink, WhatTheCloseDropsIsCountedInWords) {
+    const std::pair<long, std::string> cases[] = {
+        {1, "1 byte still waiting for the line after 2 s was dropped"},
+        {7, "7 bytes still waiting for the line after 2 s were dropped"},
+    };
+    for (const auto& [queued, words] : cases) {
+        PseudoTerminal pty;
+        SerialLink link(OutputQueue{[queued = queued](int) { return queued; }, [](int) {}});
+        OpenOn(link, pty.path());
+        try {
+            link.SetPortOpen(false);
+            ADD_FAILURE() << "a line that kept " << queued << " closed cleanly";
+        } catch (const PanelFailure& failure) {
+            EXPECT_EQ(failure.code(), FailureCode::CloseFailed);
+            EXPECT_NE(failure.message().find(words), std::string::npos) << failure.message();
         }
     }
 }

@@ -19,8 +19,9 @@ public:
             throw PanelFailure(FailureCode::CloseFailed, "bytes still waiting");
         }
     }
-    void ReportFailure(const PanelFailure& failure) override {
-        ScriptedHost::ReportFailure(failure);
+    void ReportFailure(const PanelFailure& failure,
+                       const std::optional<PanelFailure>& aside) override {
+        ScriptedHost::ReportFailure(failure, aside);
         if (auto hook = std::exchange(during_report, nullptr)) {
             hook();
         }
@@ -44,13 +45,14 @@ TEST(Ending, EveryEndingClosesThePortOnceAndReportsAtMostOneFailure) {
     const Case cases[] = {
         // The port is let go before the box, so it is free while the box is up.
         {"write fails", true, false, false, 1, {"close", "failure 1006", "end 1"}},
-        // The close's own failure is said beside the one in the box, not in a second box.
+        // The close's own failure is said beside the one in the box, after
+        // it, not in a second box nor before it.
         {"write and close fail",
          true,
          true,
          false,
          1,
-         {"close", "aside 1007", "failure 1006", "end 1"}},
+         {"close", "failure 1006", "aside 1007", "end 1"}},
         // A signal read while the box is up ends with the failure's status.
         {"signal during the box", true, false, true, 1, {"close", "failure 1006", "end 1"}},
         {"END PROGRAM's close fails", false, true, false, 1, {"close", "failure 1007", "end 1"}},

@@ -144,9 +144,13 @@ void ScriptedHost::Tested() {
     log.emplace_back("test");
 }
 
-void ScriptedHost::ReportFailure(const PanelFailure& failure) {
+void ScriptedHost::ReportFailure(const PanelFailure& failure,
+                                 const std::optional<PanelFailure>& aside) {
     failures.push_back(failure.message());
     log.push_back("failure " + std::to_string(failure.number()));
+    if (aside) {
+        ReportAside(*aside);
+    }
 }
 
 void ScriptedHost::ReportAside(const PanelFailure& failure) {

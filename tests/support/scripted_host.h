@@ -70,7 +70,8 @@ public:
     // EventPump
     void PumpEvents() override;
     // Lifecycle
-    void ReportFailure(const PanelFailure& failure) override;
+    void ReportFailure(const PanelFailure& failure,
+                       const std::optional<PanelFailure>& aside) override;
     void ReportAside(const PanelFailure& failure) override;
     [[noreturn]] void EndProgram(int status) override;
     // StepObserver

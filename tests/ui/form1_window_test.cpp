@@ -31,7 +31,9 @@ public:
     void SetPortOpen(bool o) override { open = o; }
     void Output(std::uint8_t byte) override { bytes.push_back(byte); }
     void PumpEvents() override { QCoreApplication::processEvents(); }
-    void ReportFailure(const PanelFailure& f) override { qFatal("%s", f.message().c_str()); }
+    void ReportFailure(const PanelFailure& f, const std::optional<PanelFailure>&) override {
+        qFatal("%s", f.message().c_str());
+    }
     void ReportAside(const PanelFailure& f) override { qFatal("%s", f.message().c_str()); }
     [[noreturn]] void EndProgram(int status) override { throw status; }
 

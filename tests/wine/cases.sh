@@ -153,22 +153,191 @@ case_missing_port() {
   grep -q "KELVORIA_PORT1=COM3" "$WORK/panel.err" || fail "the fix is not named: $(cat "$WORK/panel.err")"
 }
 
-# COM1 held by another panel: the second is told so (Error 1002), status 1;
-# the first goes on sending.
+# COM1 held by another panel: a second panel is told so (Error 1002), status
+# 1, however the name is written: the port the system opens is the one
+# claimed. The first goes on sending. The first opens COM1 named "com1:".
 case_held_port() {
-  wine_start_panel
-  local first=$PANEL_PID window=$MAIN second splash
-  "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
-  second=$!
-  PIDS+=("$second")
-  splash=$(find_window --pid "$second") || fail "no splash from the second panel"
-  SPLASH=$splash dismiss_splash 10 press_key_on "$splash"
-  expect_failure_box "$second" "Error 1002: Serial port 1 is in use by another program (COM1: another Kelvoria Shutter Display holds it" "$WORK/second.err"
+  KELVORIA_PORT1="com1:" wine_start_panel
+  local first=$PANEL_PID window=$MAIN name
+  for name in "" "COM1 " "com1" ' COM1' '\\.\COM1' "COM1:" "//./com1"; do
+    second_panel_refused "$name" "Error 1002: Serial port 1 is in use by another program (COM1: another Kelvoria Shutter Display holds it"
+  done
   PANEL_PID=$first MAIN=$window
   click "${SHUTTER[4]}"
   expect_bytes "90"
   click "$END_PROGRAM"
   expect_exit 0
+}
+
+# A second panel with port 1 named $1 ("" for none), its splash dismissed:
+# its box says $2, and it ends with status 1.
+second_panel_refused() {
+  local second splash
+  if [ -n "$1" ]; then
+    KELVORIA_PORT1=$1 "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
+  else
+    "$PANEL" >"$WORK/second.out" 2>"$WORK/second.err" &
+  fi
+  second=$!
+  PIDS+=("$second")
+  splash=$(find_window --pid "$second") || fail "no splash from the second panel ('$1')"
+  SPLASH=$splash dismiss_splash 10 press_key_on "$splash"
+  echo "second panel with '$1'"
+  expect_failure_box "$second" "$2" "$WORK/second.err"
+}
+
+# A Unix path for port 1 is not a COM port: Error 1001 and status 1, and the
+# path is never opened, not through drive Z: either (watched for opens, which
+# does not open the devices: the machine's own serial ports included). One
+# path is the simulator's own line, which COM1 reaches, so a panel that opened
+# it would also change the line's settings.
+case_unix_path_port() {
+  local ready=$WORK/watching path
+  python3 "$(dirname "$0")/watch_opens.py" "$ready" "$PTY" /dev/ttyS* >"$WORK/opens" 2>"$WORK/watch.err" &
+  PIDS+=($!)
+  wait_for 100 test -s "$ready" || fail "no watch on the devices: $(cat "$WORK/watch.err")"
+  for path in /dev/ttyS0 "$PTY"; do
+    KELVORIA_PORT1=$path e2e_start_panel_splash
+    dismiss_splash 10 press_key_on "$SPLASH"
+    expect_failure_box "$PANEL_PID" "Error 1001: Serial port 1 does not exist (\"$path\": not the name of a COM port" "$WORK/panel.err"
+    PANEL_PID=""
+    [ ! -s "$WORK/opens" ] || fail "opened with KELVORIA_PORT1=$path: $(sort -u "$WORK/opens" | tr '\n' ' ')"
+  done
+  # Only now, as reading the line's settings opens it.
+  expect_line_restored
+  [ "$(line_size)" = 0 ] || fail "bytes on the line: $(line_bytes)"
+}
+
+# The controller goes away (the simulator killed: the line's far side is
+# closed), mid-routine and when idle, then a click. Either way the box with
+# Error 1006 is on screen before the end, the failure is said first and once,
+# what the close dropped only beside it, and the end is status 1.
+case_controller_gone() {
+  local when box
+  for when in routine idle; do
+    [ "$when" = routine ] || wine_start_sim
+    wine_start_panel
+    if [ "$when" = routine ]; then
+      click "$ROUTINE1"
+      wait_for 100 line_has_at_least 3 || fail "routine 1 sent nothing"
+    else
+      click "${SHUTTER[4]}"
+      expect_bytes "90"
+    fi
+    kill -KILL "$SIM_PID"
+    wait "$SIM_PID" 2>/dev/null || true
+    [ "$when" = routine ] || { sleep 0.5; click "${SHUTTER[4]}"; }
+    box=$(box_of "$PANEL_PID") || fail "$when: no box: $(cat "$WORK/panel.err")"
+    kill -0 "$PANEL_PID" 2>/dev/null || fail "$when: the panel ended with its box"
+    wait_for 30 grep -q "Error 1006" "$WORK/panel.err" || fail "$when: no Error 1006: $(cat "$WORK/panel.err")"
+    [ "$(grep -o 'Error [0-9]*' "$WORK/panel.err" | head -n1)" = "Error 1006" ] ||
+      fail "$when: another failure told before the write's: $(cat "$WORK/panel.err")"
+    [ "$(grep -c 'Error 1006' "$WORK/panel.err")" = 1 ] || fail "$when: told more than once: $(cat "$WORK/panel.err")"
+    ! grep -q "1 bytes" "$WORK/panel.err" || fail "$when: $(cat "$WORK/panel.err")"
+    acknowledge_box "$box" "$PANEL_PID" 3000
+    expect_status "$PANEL_PID" 1
+    expect_no_crash_text "$WORK/panel.err"
+    echo "$when: $(grep -o 'Error [0-9]*' "$WORK/panel.err" | tr '\n' ' ')"
+  done
+}
+
+# END PROGRAM on a line that takes nothing (the simulator stopped and the
+# line's buffer filled behind it): the close waits its 2 s, drops what is
+# left and says so in its box (Error 1007, "1 byte"), the same way each time.
+case_end_stalled_line() {
+  local round start box
+  kill -STOP "$SIM_PID"
+  for round in 1 2 3; do
+    wine_start_panel
+    fill_line
+    click "${SHUTTER[4]}"
+    wait_for 50 shutter4_open || fail "round $round: SHUTTER4 did not open"
+    start=$(now_ms)
+    click "$END_PROGRAM"
+    box=$(box_of "$PANEL_PID") || fail "round $round: no box ($(kill -0 "$PANEL_PID" 2>/dev/null && echo running ||
+      echo "ended, $(expect_status "$PANEL_PID" 1)")): $(cat "$WORK/panel.err")"
+    echo "round $round: box $(($(now_ms) - start)) ms after END PROGRAM"
+    (($(now_ms) - start <= 4000)) || fail "round $round: the box came $(($(now_ms) - start)) ms after END PROGRAM"
+    wait_for 30 grep -q "Error 1007: Serial port 1 could not be closed cleanly (COM1: 1 byte still waiting for the line after 2 s was dropped)" \
+      "$WORK/panel.err" || fail "round $round: $(cat "$WORK/panel.err")"
+    acknowledge_box "$box" "$PANEL_PID" 3000
+    expect_status "$PANEL_PID" 1
+    expect_line_restored
+  done
+  kill -CONT "$SIM_PID"
+}
+
+# Routine 3 on a line slower than the panel sends (1200 baud: 120 bytes a
+# second, a third of what the routine sends): the panel waits for the line,
+# never calls it stalled (no Error 1012), every byte reaches the controller in
+# order, a stop click's cycle mark reaches it within 1.5 s, and END PROGRAM ends
+# at once with status 0.
+case_slow_line() {
+  local ROUTINE3="204 364" clicked_ms arrived_ms start
+  wine_start_sim --baud 1200
+  wine_start_panel
+  click "$ROUTINE3"
+  wait_for 50 line_has_at_least 3 || fail "routine 3 sent nothing"
+  sleep 25
+  ! grep -q Error "$WORK/panel.err" || fail "$(cat "$WORK/panel.err")"
+  # The stop: the cycle mark that ends the routine, timed to its arrival.
+  clicked_ms=$(ms_of_day "$(date +%H:%M:%S.%N)")
+  click "$ROUTINE3"
+  wait_for 100 line_quiet_for 1 || fail "the line did not fall quiet after the stop"
+  [ "$(line_bytes | rev | cut -d' ' -f1 | rev)" = 47 ] ||
+    fail "the stop's cycle mark did not end the line: it ends '$(line_bytes | rev | cut -d' ' -f1-12 | rev)'"
+  arrived_ms=$(ms_of_day "$(grep ' 0x47 ' "$WORK/sim.log" | tail -n1 | cut -d' ' -f1)")
+  echo "$(line_size) bytes at 1200 baud; the stop's cycle mark reached the controller $((arrived_ms - clicked_ms)) ms after the click"
+  # The panel's own queue holds a tenth of a second of the line; Wine and the
+  # pseudo-terminal hold more (the simulator reports how many waited).
+  ((arrived_ms - clicked_ms < 1500)) || fail "the stop reached the controller $((arrived_ms - clicked_ms)) ms after the click"
+  line_has_only_commands || fail "stray bytes: $(line_bytes)"
+  [ "$(line_bytes | cut -d' ' -f1-2)" = "47 80" ] || fail "routine 3 began with '$(line_bytes | cut -d' ' -f1-4)'"
+  each_shutter_alternates || fail "a shutter's codes do not alternate open and close: a byte lost or out of order"
+  start=$(now_ms)
+  click "$END_PROGRAM"
+  expect_exit 0
+  echo "END PROGRAM: ended $(($(now_ms) - start)) ms after the click"
+  (($(now_ms) - start < 3000)) || fail "END PROGRAM took $(($(now_ms) - start)) ms"
+  ! grep -q Error "$WORK/panel.err" || fail "$(cat "$WORK/panel.err")"
+}
+
+# Milliseconds since midnight of a time of day HH:MM:SS.fraction.
+ms_of_day() { awk -F: '{ printf "%d\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<"$1"; }
+
+# Every shutter's codes on the line alternate open, close, open..., from its
+# open code: as the routine toggles them, with nothing lost or reordered.
+each_shutter_alternates() {
+  local byte code pair
+  local -A closes_next
+  for byte in $(line_bytes); do
+    case $byte in 8[0-5] | 9[0-5]) ;; *) continue ;; esac
+    code=$((16#$byte)) pair=$((16#$byte & 0xfe))
+    (((code & 1) == ${closes_next[$pair]:-0})) || return 1
+    closes_next[$pair]=$((1 - (code & 1)))
+  done
+}
+
+shutter4_open() { [ "$(colour_at "$MAIN" 484 156)" = "#ffff00" ]; }
+
+# Fills the line's buffer from this side while the simulator does not read,
+# so that it takes nothing more: again until a fill finds no room left, as
+# the system moves what was written on to the far side's buffer a little later.
+fill_line() {
+  python3 -c '
+import os, sys, time
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+idle = 0
+while idle < 3:
+    took = 0
+    try:
+        while True:
+            took += os.write(fd, b"\x47")
+    except BlockingIOError:
+        pass
+    idle = idle + 1 if took == 0 else 0
+    time.sleep(0.2)
+' "$PTY" || fail "could not fill the line"
 }
 
 # The start-up sound, C:\My Music\aamra[1].wav, heard on the null sink while
@@ -198,7 +367,7 @@ case_startup_sound() {
 # installed panel passes the first case, and the uninstaller leaves nothing.
 case_installer() {
   local installer
-  installer=$(ls "$WINDOWS_FOLDER"/../kelvoria-shutter-display-*-win64.exe 2>/dev/null | tail -n1)
+  installer=$(ls "$WINDOWS_FOLDER"/../kelvoria-shutter-display-*-win64.exe 2>/dev/null | tail -n1) || true
   [ -n "$installer" ] || wine_skip "no installer beside $WINDOWS_FOLDER: run bash scripts/build-windows.sh"
   local dir="$DRIVE_C/Program Files/Kelvoria Shutter Display"
   find "$DRIVE_C" -path '*/[Tt]emp' -prune -o -print | sort >"$WORK/before.txt"

@@ -65,14 +65,20 @@ wine_setup() {
     wineboot -i >/dev/null 2>&1 || fail "the Wine prefix could not be made"
     wineserver -w
   fi
-  e2e_start_sim
+  wine_start_sim
+  # C:\ of the prefix stands for drive C; the start-up sound only where a test puts it.
+  DRIVE_C=$WINEPREFIX/drive_c
+  rm -f "$DRIVE_C/My Music/aamra[1].wav"
+}
+
+# A new simulator on a new pseudo-terminal, recording afresh, and COM1 on it.
+wine_start_sim() {
+  rm -f "$WORK/port" "$WORK/line.bin"
+  e2e_start_sim "$@"
   PTY=$KELVORIA_PORT1
   unset KELVORIA_PORT1
   wine_map_port COM1 "$PTY"
   LINE_BEFORE=$(line_settings)
-  # C:\ of the prefix stands for drive C; the start-up sound only where a test puts it.
-  DRIVE_C=$WINEPREFIX/drive_c
-  rm -f "$DRIVE_C/My Music/aamra[1].wav"
 }
 
 # The port the server maps COM$1 to, once a program has started it.
@@ -84,7 +90,7 @@ wine_start_panel() {
   dismiss_splash 10 press_key_on "$SPLASH"
   MAIN=$(window_of "KELVORIA 2001")
   [ "$(wine_port_link 1)" = "$PTY" ] || fail "COM1 is $(wine_port_link 1), not $PTY"
-  wait_for 30 expect_line_in_use || expect_line_in_use
+  wait_for 30 line_in_use || fail "COM1 runs at $(line_settings), not 9600"
   sleep 0.5  # the double-click interval: until then the main window takes no click
 }
 
@@ -93,7 +99,7 @@ line_settings() { stty -F "$PTY" speed 2>&1; }
 
 # The panel set the line to 9600 baud, and restores what it found when it
 # closes the port: what a close sequence skipped would leave set.
-expect_line_in_use() { [ "$(line_settings)" = 9600 ] || fail "COM1 runs at $(line_settings), not 9600"; }
+line_in_use() { [ "$(line_settings)" = 9600 ]; }
 expect_line_restored() {
   [ "$(line_settings)" = "$LINE_BEFORE" ] ||
     fail "COM1 was left at $(line_settings) baud, not restored to $LINE_BEFORE: the port was not closed"

@@ -2,7 +2,14 @@
 // device to give the panel as KELVORIA_PORT1, and reports every byte it gets.
 // It never writes to the line.
 //
-//   kelvoria-controller-sim [--record FILE] [--path-file FILE]
+//   kelvoria-controller-sim [--record FILE] [--path-file FILE] [--baud N]
+//
+// With --baud the line runs at N baud, ten bits a byte: a byte reaches the
+// controller every 10/N s, and what the sender writes faster waits. As in a
+// UART, a few bytes (kFifo) wait on this side of the line; while they do, the
+// pseudo-terminal's output is stopped, so the sender's writes wait too, and
+// resume as each byte leaves. Every byte is reported, and recorded, as it
+// reaches the controller.
 //
 // Ends on Ctrl-C, on SIGTERM, or at end of input when standard input is a terminal.
 
@@ -11,6 +18,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <optional>
 #include <string>
 
 #include "command_codes.h"
@@ -44,21 +56,134 @@ std::string Now() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: kelvoria-controller-sim [--record FILE] [--path-file FILE]\n");
+    std::fprintf(stderr,
+                 "usage: kelvoria-controller-sim [--record FILE] [--path-file FILE] [--baud N]\n");
     return 2;
 }
+
+// The bytes that may wait on this side of a paced line, as in a UART's FIFO.
+constexpr std::size_t kFifo = 16;
+
+// What the controller makes of each byte it gets, on standard output and in
+// the record.
+class Controller {
+public:
+    explicit Controller(FILE* record) : record_(record) {}
+
+    void Take(const unsigned char* bytes, std::size_t count) {
+        if (count == 0) {
+            return;
+        }
+        if (record_) {
+            std::fwrite(bytes, 1, count, record_);
+            std::fflush(record_);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto meaning = kelvoria::Decode(bytes[i]);
+            if (meaning.kind == kelvoria::CommandMeaning::Kind::ShutterOpen ||
+                meaning.kind == kelvoria::CommandMeaning::Kind::ShutterClose) {
+                open_now_[static_cast<std::size_t>(meaning.shutter - 1)] =
+                    meaning.kind == kelvoria::CommandMeaning::Kind::ShutterOpen;
+            }
+            std::string shutters;
+            for (std::size_t s = 0; s < open_now_.size(); ++s) {
+                shutters += std::to_string(s + 1) + (open_now_[s] ? ":open " : ":shut ");
+            }
+            std::printf("%s  0x%02x  %-22s  %s\n", Now().c_str(), bytes[i],
+                        kelvoria::DescribeByte(bytes[i]).c_str(), shutters.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    FILE* record_;
+    std::array<bool, 6> open_now_{};
+};
+
+// A line at a given rate between the pseudo-terminal and the controller.
+class PacedLine {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    PacedLine(long baud, int slave)
+        : byte_time_(std::chrono::nanoseconds(10'000'000'000LL / baud)), slave_(slave) {}
+
+    void Arrived(const unsigned char* bytes, std::size_t count) {
+        if (waiting_.empty() && count > 0) {
+            next_ = Clock::now() + byte_time_;  // an idle line starts at once
+        }
+        waiting_.insert(waiting_.end(), bytes, bytes + count);
+        most_waiting_ = std::max(most_waiting_, waiting_.size());
+        Gate();
+    }
+
+    // Hands the controller every byte whose time has come.
+    void Send(Controller& controller) {
+        const auto now = Clock::now();
+        while (!waiting_.empty() && now >= next_) {
+            const unsigned char byte = waiting_.front();
+            waiting_.pop_front();
+            controller.Take(&byte, 1);
+            next_ += byte_time_;
+        }
+        Gate();
+    }
+
+    // Milliseconds until the next byte is due, or `idle` with none waiting.
+    int Timeout(int idle) const {
+        if (waiting_.empty()) {
+            return idle;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_ - Clock::now());
+        return static_cast<int>(std::clamp<long long>(left.count(), 0, idle));
+    }
+
+    std::size_t MostWaiting() const { return most_waiting_; }
+
+    ~PacedLine() {
+        if (stopped_) {
+            tcflow(slave_, TCOON);
+        }
+    }
+
+private:
+    // Stops the pseudo-terminal's output while the FIFO is full, and starts
+    // it again once a byte has left.
+    void Gate() {
+        const bool full = waiting_.size() >= kFifo;
+        if (full != stopped_ && tcflow(slave_, full ? TCOOFF : TCOON) == 0) {
+            stopped_ = full;
+        }
+    }
+
+    std::chrono::nanoseconds byte_time_;
+    int slave_;
+    std::deque<unsigned char> waiting_;
+    Clock::time_point next_{};
+    bool stopped_ = false;
+    std::size_t most_waiting_ = 0;
+};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const char* record_path = nullptr;
     const char* path_file = nullptr;
+    long baud = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--record" && i + 1 < argc) {
             record_path = argv[++i];
         } else if (arg == "--path-file" && i + 1 < argc) {
             path_file = argv[++i];
+        } else if (arg == "--baud" && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            baud = std::strtol(argv[++i], &end, 10);
+            if (errno != 0 || *end != '\0' || end == argv[i] || baud < 10 || baud > 4'000'000) {
+                std::fprintf(stderr, "kelvoria-controller-sim: --baud takes 10 to 4000000\n");
+                return 2;
+            }
         } else {
             return Usage();
         }
@@ -102,10 +227,14 @@ int main(int argc, char* argv[]) {
     sigaction(SIGTERM, &action, nullptr);
 
     const bool watch_input = isatty(STDIN_FILENO);
-    std::array<bool, 6> open_now{};
+    Controller controller(record);
+    std::optional<PacedLine> line;
+    if (baud > 0) {
+        line.emplace(baud, keep);
+    }
     while (!g_stop) {
         pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        const int ready = poll(fds, watch_input ? 2 : 1, 500);
+        const int ready = poll(fds, watch_input ? 2 : 1, line ? line->Timeout(500) : 500);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -118,33 +247,22 @@ int main(int argc, char* argv[]) {
                 break;  // end of input
             }
         }
-        if (!(fds[0].revents & POLLIN)) {
-            continue;
-        }
-        unsigned char bytes[256];
-        const ssize_t got = read(master, bytes, sizeof bytes);
-        if (got <= 0) {
-            continue;
-        }
-        if (record) {
-            std::fwrite(bytes, 1, static_cast<std::size_t>(got), record);
-            std::fflush(record);
-        }
-        for (ssize_t i = 0; i < got; ++i) {
-            const auto meaning = kelvoria::Decode(bytes[i]);
-            if (meaning.kind == kelvoria::CommandMeaning::Kind::ShutterOpen ||
-                meaning.kind == kelvoria::CommandMeaning::Kind::ShutterClose) {
-                open_now[static_cast<std::size_t>(meaning.shutter - 1)] =
-                    meaning.kind == kelvoria::CommandMeaning::Kind::ShutterOpen;
+        if (fds[0].revents & POLLIN) {
+            unsigned char bytes[256];
+            const ssize_t got = read(master, bytes, sizeof bytes);
+            if (got > 0 && line) {
+                line->Arrived(bytes, static_cast<std::size_t>(got));
+            } else if (got > 0) {
+                controller.Take(bytes, static_cast<std::size_t>(got));
             }
-            std::string shutters;
-            for (std::size_t s = 0; s < open_now.size(); ++s) {
-                shutters += std::to_string(s + 1) + (open_now[s] ? ":open " : ":shut ");
-            }
-            std::printf("%s  0x%02x  %-22s  %s\n", Now().c_str(), bytes[i],
-                        kelvoria::DescribeByte(bytes[i]).c_str(), shutters.c_str());
         }
-        std::fflush(stdout);
+        if (line) {
+            line->Send(controller);
+        }
+    }
+    if (line) {
+        std::printf("at most %zu bytes waited for the line\n", line->MostWaiting());
+        line.reset();
     }
     if (record) {
         std::fclose(record);

@@ -133,9 +133,25 @@ void SerialLink::Open() {
     const QString usual = QString::fromLatin1(port_device::kUsualLockFolder) + '/';
     const QString passed_over =
         lock.startsWith(usual) ? QString() : port_device::WhyNotUsualLockFolder();
+    // Whatever the serial library would make of it (it takes a lock file
+    // over once it is 30 s old, and one it cannot read too), a lock file is
+    // judged here first: held while its process runs, whatever its age.
+    std::shared_ptr<void> device_lock;
+    if (!lock.isEmpty()) {
+        port_device::CheckLock(device_, lock);
+        // A folder that takes no file is told for the lock by name, as the
+        // serial library would meet it.
+        if (auto fault = port_device::LockFileFault(device_, lock)) {
+            throw *fault;
+        }
+        device_lock = port_device::TakeDeviceLock(
+            device_,
+            port_device::DeviceLockPath(lock, major(checked.st_rdev), minor(checked.st_rdev)));
+    }
     OpenDevice(QFile::decodeName(real), real);
     CheckOpened(port_, device_, checked);
     TakeAdvisoryLock(port_, device_);
+    claim_ = std::move(device_lock);
     if (!passed_over.isEmpty()) {
         // The port is held all the same, but other serial programs do not
         // look for its lock there: said once, as the panel goes on.
@@ -216,6 +232,7 @@ void SerialLink::Close() {
         queue_.discard(fd);
     }
     port_.close();
+    claim_.reset();
     if (queued > 0) {
         FailDropped(device_, queued);
     }

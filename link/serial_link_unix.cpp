@@ -1,7 +1,9 @@
 // Serial port 1 on Unix: a terminal device, checked before it is opened,
-// written straight to its descriptor, drained with a bound at close.
+// written straight to its descriptor, waited for while the line is behind,
+// drained with a bound at close.
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@ namespace kelvoria {
 using detail::Fail;
 using detail::FailDropped;
 using detail::kDrainTimeout;
+using detail::kQueueCheck;
 using detail::Text;
 
 QByteArray detail::DefaultDevice(std::int16_t port) {
@@ -187,24 +190,74 @@ void SerialLink::Output(std::uint8_t byte) {
     // that buffer would keep growing behind a full line, and its error does
     // not tell a full line (EAGAIN) from a vanished one.
     const int fd = static_cast<int>(port_.handle());
+    WaitForRoom(fd);
     const char one = static_cast<char>(byte);
     ssize_t written;
-    do {
+    for (;;) {
         written = ::write(fd, &one, 1);
-    } while (written < 0 && errno == EINTR);
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        Stalled("the system's buffer for the line is full");
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitUntilWritable(fd);
+            continue;
+        }
+        break;
     }
     if (written != 1) {
         Fail(FailureCode::WriteFailed, device_,
              written < 0 ? QString::fromLocal8Bit(std::strerror(errno))
                          : QStringLiteral("nothing written"));
     }
-    const long queued = queue_.queued(fd);
-    if (queued > stall_limit_) {
-        Stalled(QStringLiteral("%1 bytes are waiting for the line, more than it sends in %2 s")
-                    .arg(queued)
-                    .arg(kDrainTimeout.count() / 1000));
+}
+
+void SerialLink::WaitForRoom(int fd) {
+    // While the driver's queue is full, its count is looked at every few
+    // milliseconds; each byte the line takes starts the 2 s again.
+    long queued = queue_.queued(fd);
+    if (queued < queue_limit_) {
+        return;
+    }
+    QElapsedTimer since_taken;
+    since_taken.start();
+    long lowest = queued;
+    while (queued >= queue_limit_) {
+        const qint64 left = kDrainTimeout.count() - since_taken.elapsed();
+        if (left <= 0) {
+            Stalled(QStringLiteral("the line has taken none of the %1 bytes waiting for it in %2 s")
+                        .arg(queued)
+                        .arg(kDrainTimeout.count() / 1000));
+        }
+        ::poll(nullptr, 0, static_cast<int>(std::min<qint64>(left, kQueueCheck.count())));
+        queued = queue_.queued(fd);
+        if (queued < lowest) {
+            lowest = queued;
+            since_taken.restart();
+        }
+    }
+}
+
+void SerialLink::WaitUntilWritable(int fd) {
+    // The system's buffer is full and its driver does not count what it
+    // holds (a pseudo-terminal): room made in it is the only sign of a line
+    // that takes bytes.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qint64 left = kDrainTimeout.count() - waited.elapsed();
+        if (left <= 0) {
+            Stalled(QStringLiteral("the system's buffer for the line is full and the line has "
+                                   "taken nothing from it in %1 s")
+                        .arg(kDrainTimeout.count() / 1000));
+        }
+        pollfd out{fd, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, static_cast<int>(left));
+        if (ready > 0) {
+            return;  // room, or an error the write will tell
+        }
+        if (ready < 0 && errno != EINTR) {
+            Fail(FailureCode::WriteFailed, device_, QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
 }
 

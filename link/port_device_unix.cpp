@@ -1,10 +1,12 @@
 #include "port_device_unix.h"
 
+#include "lock_record.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -147,6 +149,19 @@ QString WhyNotMade(const QString& folder, int error) {
 }
 }  // namespace
 
+namespace {
+// The failure for a lock file that could not be made, with errno `error`.
+PanelFailure NotMade(const QString& shown, const QString& lock_path, int error) {
+    const QString folder = lock_path.left(lock_path.lastIndexOf('/'));
+    const QString said = QString::fromLocal8Bit(std::strerror(error));
+    const QString why = WhyNotMade(folder, error);
+    return PanelFailure(
+        FailureCode::LockFileFailed,
+        Text(Name(shown, why == said ? QStringLiteral("%1: %2").arg(lock_path, said)
+                                     : QStringLiteral("%1: %2: %3").arg(lock_path, said, why))));
+}
+}  // namespace
+
 QString WhyNotUsualLockFolder() {
     const QString folder = QString::fromLatin1(kUsualLockFolder);
     const QByteArray local = QFile::encodeName(folder);
@@ -195,13 +210,7 @@ std::optional<PanelFailure> LockFileFault(const QString& shown, const QString& l
     if (error == 0 || error == EEXIST) {
         return std::nullopt;  // made now, or someone else's since
     }
-    const QString folder = lock_path.left(lock_path.lastIndexOf('/'));
-    const QString said = QString::fromLocal8Bit(std::strerror(error));
-    const QString why = WhyNotMade(folder, error);
-    return PanelFailure(
-        FailureCode::LockFileFailed,
-        Text(Name(shown, why == said ? QStringLiteral("%1: %2").arg(lock_path, said)
-                                     : QStringLiteral("%1: %2: %3").arg(lock_path, said, why))));
+    return NotMade(shown, lock_path, error);
 }
 
 QString LockFilePath(const QString& system_path) {
@@ -226,26 +235,156 @@ QString LockFilePath(const QString& system_path) {
     return QString();
 }
 
+namespace {
+// Whether the process a record names may still run: on another host nobody
+// here can tell, so it is taken to; on this one, unless the machine has been
+// started again since, when the process is there.
+bool MayRun(const lock_record::Holder& holder) {
+    bool same_host = holder.host.empty() || QByteArray::fromStdString(holder.host) == HostName();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!holder.machine_id.empty() && !machine.isEmpty()) {
+        same_host = QByteArray::fromStdString(holder.machine_id) == machine;
+    }
+    if (!same_host) {
+        return true;
+    }
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    if (!holder.boot_id.empty() && !boot.isEmpty() &&
+        QByteArray::fromStdString(holder.boot_id) != boot) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(holder.process), 0) == 0 || errno == EPERM;
+}
+
+// The lock file's bytes, at most one more than any record has; nullopt when
+// there is no such file.
+std::optional<std::string> LockBytes(const QString& lock_path) {
+    const QByteArray local = QFile::encodeName(lock_path);
+    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        return std::string();  // there, but not to be read: no record
+    }
+    std::string bytes(lock_record::kMaxRecord + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+// How this user removes a file: root and its owner may, others ask root.
+QString RemoveCommand(const QString& path) {
+    struct stat info {};
+    const bool own =
+        ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::geteuid();
+    return QStringLiteral("%1rm %2").arg(::geteuid() == 0 || own ? "" : "sudo ", path);
+}
+}  // namespace
+
 std::optional<LockHolder> ReadLock(const QString& lock_path) {
-    if (lock_path.isEmpty() || !QFile::exists(lock_path)) {
+    if (lock_path.isEmpty()) {
         return std::nullopt;
     }
-    QLockFile lock(lock_path);
-    qint64 pid = 0;
-    QString host, app;
+    const auto bytes = LockBytes(lock_path);
+    if (!bytes) {
+        return std::nullopt;
+    }
     LockHolder holder;
-    if (!lock.getLockInfo(&pid, &host, &app)) {
-        holder.who = "a program that left no readable record of itself";
+    const auto record = lock_record::Parse(*bytes);
+    if (!record) {
+        holder.readable = false;
         holder.running = true;  // nothing says otherwise: assume it is there
+        holder.who = "a program that left no readable record of itself";
         return holder;
     }
+    holder.running = MayRun(*record);
+    const QString name = record->program.empty() ? QStringLiteral("a program")
+                                                 : QString::fromStdString(record->program);
+    const QString host = QString::fromStdString(record->host);
     const bool other_host = !host.isEmpty() && host != QString::fromLocal8Bit(HostName());
-    holder.running = other_host || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-    const QString name = app.isEmpty() ? QStringLiteral("a program") : app;
-    holder.who =
-        Text(other_host ? QStringLiteral("%1, process %2 on %3").arg(name).arg(pid).arg(host)
-                        : QStringLiteral("%1, process %2").arg(name).arg(pid));
+    holder.who = Text(
+        other_host ? QStringLiteral("%1, process %2 on %3").arg(name).arg(record->process).arg(host)
+                   : QStringLiteral("%1, process %2").arg(name).arg(record->process));
     return holder;
+}
+
+namespace {
+// Error 1002 for a lock file that is held or cannot be read; Error 1010 for
+// one whose process is gone (when this user may not remove it).
+PanelFailure Refusal(const QString& shown, const QString& lock_path, const LockHolder& holder) {
+    if (!holder.readable) {
+        return PanelFailure(
+            FailureCode::PortInUse,
+            Text(Name(shown, QStringLiteral("the record in its lock file %1 cannot be read, so "
+                                            "the program holding the line cannot be named; if no "
+                                            "program uses the line, remove it with: %2")
+                                 .arg(lock_path, RemoveCommand(lock_path)))));
+    }
+    if (holder.running) {
+        return PanelFailure(
+            FailureCode::PortInUse,
+            Text(Name(shown, QStringLiteral("held by %1 (lock file %2)")
+                                 .arg(QString::fromStdString(holder.who), lock_path))));
+    }
+    return PanelFailure(
+        FailureCode::PortStaleLock,
+        Text(Name(shown, QStringLiteral("%1 was left by %2, which no longer runs, and this user "
+                                        "may not remove it; remove it with: sudo rm %1")
+                             .arg(lock_path, QString::fromStdString(holder.who)))));
+}
+}  // namespace
+
+void CheckLock(const QString& shown, const QString& lock_path) {
+    const auto holder = ReadLock(lock_path);
+    if (!holder) {
+        return;
+    }
+    if (!holder->readable || holder->running) {
+        throw Refusal(shown, lock_path, *holder);
+    }
+    // Left by a process that is gone: the line is free.
+    if (::unlink(QFile::encodeName(lock_path).constData()) != 0 && errno != ENOENT) {
+        throw Refusal(shown, lock_path, *holder);
+    }
+}
+
+QString DeviceLockPath(const QString& lock_path, unsigned major, unsigned minor) {
+    return lock_path.left(lock_path.lastIndexOf('/') + 1) +
+           QString::asprintf("LCK.%03u.%03u", major, minor);
+}
+
+std::shared_ptr<void> TakeDeviceLock(const QString& shown, const QString& device_lock_path) {
+    const QByteArray local = QFile::encodeName(device_lock_path);
+    const std::string record = lock_record::TextRecord(long(::getpid()));
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const bool whole = ::write(fd, record.data(), record.size()) == ssize_t(record.size());
+            const int error = errno;
+            ::close(fd);
+            if (!whole) {
+                ::unlink(local.constData());
+                throw NotMade(shown, device_lock_path, error != 0 ? error : ENOSPC);
+            }
+            return std::shared_ptr<void>(nullptr, [local](void*) { ::unlink(local.constData()); });
+        }
+        if (errno != EEXIST || attempt > 0) {
+            throw NotMade(shown, device_lock_path, errno);
+        }
+        CheckLock(shown, device_lock_path);  // refuses a holder, removes a stale one
+    }
 }
 
 PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path,
@@ -260,18 +399,7 @@ PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path
         return *LockFileFault(shown, lock_path);
     }
     if (const auto holder = ReadLock(lock_path)) {
-        if (holder->running) {
-            return PanelFailure(
-                FailureCode::PortInUse,
-                Text(Name(shown, QStringLiteral("held by %1 (lock file %2)")
-                                     .arg(QString::fromStdString(holder->who), lock_path))));
-        }
-        return PanelFailure(
-            FailureCode::PortStaleLock,
-            Text(
-                Name(shown, QStringLiteral("%1 was left by %2, which no longer runs, and this user "
-                                           "may not remove it; remove it with: sudo rm %1")
-                                .arg(lock_path, QString::fromStdString(holder->who)))));
+        return Refusal(shown, lock_path, *holder);
     }
     // No lock file: either the library could not make one (a full, read-only
     // or missing folder), or another program holds the device open for

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,13 +45,33 @@ std::optional<PanelFailure> LockFileFault(const QString& shown, const QString& l
 // The longest file name a lock file may have.
 inline constexpr int kMaxLockName = 255;
 
-// Who holds a lock file: "Kelvoria Shutter Display, process 1234", and
-// whether that process still runs on this host.
+// Who holds a lock file, read in any form serial programs write it:
+// "Kelvoria Shutter Display, process 1234" or "a program, process 1234" where
+// the record names no program, and whether that process still runs on this
+// host (a process on another host, or after no reboot since, is taken to
+// run). A record no form reads is `readable` false: nobody can tell whose it
+// is. nullopt when there is no lock file. A lock file's age says nothing.
 struct LockHolder {
     std::string who;
     bool running = false;
+    bool readable = true;
 };
 std::optional<LockHolder> ReadLock(const QString& lock_path);
+
+// Refuses a line whose lock file a running program holds, or that cannot be
+// read, with Error 1002 naming the holder or the file and how to remove it;
+// removes a lock file whose process is gone (or says that this user may not).
+// Nothing happens when there is no lock file.
+void CheckLock(const QString& shown, const QString& lock_path);
+
+// The lock by device number kept beside the lock by name (LCK.004.064 for
+// major 4, minor 64), so that a second name for the same device is held too.
+QString DeviceLockPath(const QString& lock_path, unsigned major, unsigned minor);
+
+// Takes the lock by device number with this process's number in the text
+// form, after CheckLock's rule for one already there. Released (removed) when
+// the last copy of what is returned goes.
+std::shared_ptr<void> TakeDeviceLock(const QString& shown, const QString& device_lock_path);
 
 // The failure for a device the serial library refused with a permission
 // error: no write access for this user (with the fix), in use by another

@@ -1,6 +1,7 @@
 #include "serial_link.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "failure.h"
 #include "serial_link_detail.h"
@@ -50,6 +51,8 @@ void SerialLink::SetSettings(std::string_view settings) {
     // A start bit, the data, the parity bit if any and the stop bits per byte.
     const int frame = 1 + bits + (parity == "N" ? 0 : 1) + stop;
     stall_limit_ = static_cast<long>(baud / frame * kDrainTimeout.count() / 1000);
+    queue_limit_ =
+        std::max(1L, static_cast<long>(baud / frame * detail::kQueueAhead.count() / 1000));
 }
 
 void SerialLink::SetCommPort(std::int16_t port) {

@@ -23,8 +23,10 @@ struct OutputQueue {
 // Serial port 1 over QSerialPort. The port named by KELVORIA_PORT1 stands in
 // for port 1 when set; otherwise port n is COMn on Windows and /dev/ttyS(n-1)
 // elsewhere. Opened for this process alone, written one byte at a time and
-// never read. Closing waits a bounded time for the line to take what is
-// queued; a controller that stops taking bytes is reported as stalled.
+// never read. What waits ahead of the line is kept short: while the queue is
+// full, a write waits for the line to take a byte, and a line that takes
+// nothing for 2 s is reported as stalled. Closing waits a bounded time for
+// the line to take what is queued.
 class SerialLink : public SerialControl {
 public:
     explicit SerialLink(OutputQueue queue = OutputQueue::Driver());
@@ -40,6 +42,9 @@ public:
     static QByteArray DeviceFor(std::int16_t port);
     // The most bytes that may wait for the line: what it sends in about 2 s.
     long StallLimit() const { return stall_limit_; }
+    // The driver's queue at which a write waits for the line to take a byte:
+    // what the line sends in about 100 ms, one byte at least.
+    long QueueLimit() const { return queue_limit_; }
 
 private:
     void Open();
@@ -50,6 +55,10 @@ private:
     // a line that takes nothing meanwhile for 2 s has stalled.
     void WaitForRoom();
     [[noreturn]] void Stalled(const QString& why);
+    // Waits, with a bound, until fewer than QueueLimit() bytes are queued.
+    void WaitForRoom(int fd);
+    // Waits, with a bound, until the system's buffer takes a byte again.
+    void WaitUntilWritable(int fd);
 
     QSerialPort port_;
     // What else holds the port for this panel alone while it is open, where
@@ -59,6 +68,7 @@ private:
     std::int16_t comm_port_ = 1;
     QString device_;  // as given, for messages
     long stall_limit_ = 1920;
+    long queue_limit_ = 96;
 };
 
 }  // namespace kelvoria

@@ -14,6 +14,14 @@ namespace kelvoria::detail {
 // cannot hang the exit; the stall limit is what the line sends in as long.
 inline constexpr std::chrono::milliseconds kDrainTimeout{2000};
 
+// What may wait ahead of the line: what it sends in this long. A stop or
+// ALL CLOSE then reaches the controller about this soon after the routine's
+// last byte before it.
+inline constexpr std::chrono::milliseconds kQueueAhead{100};
+
+// How often a full queue's count is looked at while the panel waits for it.
+inline constexpr std::chrono::milliseconds kQueueCheck{5};
+
 inline std::string Text(const QString& s) {
     return s.toStdString();
 }

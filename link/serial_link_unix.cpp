@@ -1,7 +1,9 @@
 // Serial port 1 on Unix: a terminal device, checked before it is opened,
-// written straight to its descriptor, drained with a bound at close.
+// written straight to its descriptor, waited for while the line is behind,
+// drained with a bound at close.
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@ namespace kelvoria {
 using detail::Fail;
 using detail::FailDropped;
 using detail::kDrainTimeout;
+using detail::kQueueCheck;
 using detail::Text;
 
 QByteArray detail::DefaultDevice(std::int16_t port) {
@@ -133,9 +136,25 @@ void SerialLink::Open() {
     const QString usual = QString::fromLatin1(port_device::kUsualLockFolder) + '/';
     const QString passed_over =
         lock.startsWith(usual) ? QString() : port_device::WhyNotUsualLockFolder();
+    // Whatever the serial library would make of it (it takes a lock file
+    // over once it is 30 s old, and one it cannot read too), a lock file is
+    // judged here first: held while its process runs, whatever its age.
+    std::shared_ptr<void> device_lock;
+    if (!lock.isEmpty()) {
+        port_device::CheckLock(device_, lock);
+        // A folder that takes no file is told for the lock by name, as the
+        // serial library would meet it.
+        if (auto fault = port_device::LockFileFault(device_, lock)) {
+            throw *fault;
+        }
+        device_lock = port_device::TakeDeviceLock(
+            device_,
+            port_device::DeviceLockPath(lock, major(checked.st_rdev), minor(checked.st_rdev)));
+    }
     OpenDevice(QFile::decodeName(real), real);
     CheckOpened(port_, device_, checked);
     TakeAdvisoryLock(port_, device_);
+    claim_ = std::move(device_lock);
     if (!passed_over.isEmpty()) {
         // The port is held all the same, but other serial programs do not
         // look for its lock there: said once, as the panel goes on.
@@ -171,24 +190,74 @@ void SerialLink::Output(std::uint8_t byte) {
     // that buffer would keep growing behind a full line, and its error does
     // not tell a full line (EAGAIN) from a vanished one.
     const int fd = static_cast<int>(port_.handle());
+    WaitForRoom(fd);
     const char one = static_cast<char>(byte);
     ssize_t written;
-    do {
+    for (;;) {
         written = ::write(fd, &one, 1);
-    } while (written < 0 && errno == EINTR);
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        Stalled("the system's buffer for the line is full");
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitUntilWritable(fd);
+            continue;
+        }
+        break;
     }
     if (written != 1) {
         Fail(FailureCode::WriteFailed, device_,
              written < 0 ? QString::fromLocal8Bit(std::strerror(errno))
                          : QStringLiteral("nothing written"));
     }
-    const long queued = queue_.queued(fd);
-    if (queued > stall_limit_) {
-        Stalled(QStringLiteral("%1 bytes are waiting for the line, more than it sends in %2 s")
-                    .arg(queued)
-                    .arg(kDrainTimeout.count() / 1000));
+}
+
+void SerialLink::WaitForRoom(int fd) {
+    // While the driver's queue is full, its count is looked at every few
+    // milliseconds; each byte the line takes starts the 2 s again.
+    long queued = queue_.queued(fd);
+    if (queued < queue_limit_) {
+        return;
+    }
+    QElapsedTimer since_taken;
+    since_taken.start();
+    long lowest = queued;
+    while (queued >= queue_limit_) {
+        const qint64 left = kDrainTimeout.count() - since_taken.elapsed();
+        if (left <= 0) {
+            Stalled(QStringLiteral("the line has taken none of the %1 bytes waiting for it in %2 s")
+                        .arg(queued)
+                        .arg(kDrainTimeout.count() / 1000));
+        }
+        ::poll(nullptr, 0, static_cast<int>(std::min<qint64>(left, kQueueCheck.count())));
+        queued = queue_.queued(fd);
+        if (queued < lowest) {
+            lowest = queued;
+            since_taken.restart();
+        }
+    }
+}
+
+void SerialLink::WaitUntilWritable(int fd) {
+    // The system's buffer is full and its driver does not count what it
+    // holds (a pseudo-terminal): room made in it is the only sign of a line
+    // that takes bytes.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qint64 left = kDrainTimeout.count() - waited.elapsed();
+        if (left <= 0) {
+            Stalled(QStringLiteral("the system's buffer for the line is full and the line has "
+                                   "taken nothing from it in %1 s")
+                        .arg(kDrainTimeout.count() / 1000));
+        }
+        pollfd out{fd, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, static_cast<int>(left));
+        if (ready > 0) {
+            return;  // room, or an error the write will tell
+        }
+        if (ready < 0 && errno != EINTR) {
+            Fail(FailureCode::WriteFailed, device_, QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
 }
 
@@ -216,6 +285,7 @@ void SerialLink::Close() {
         queue_.discard(fd);
     }
     port_.close();
+    claim_.reset();
     if (queued > 0) {
         FailDropped(device_, queued);
     }

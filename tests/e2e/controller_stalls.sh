@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The controller stops taking bytes during routine 3 (the simulator is
 # stopped, so nobody reads the pseudo-terminal). Once the line's buffer is
-# full the panel says so in the operator's words, with the box and the same
+# full and has taken nothing for 2 s, the panel says so in the operator's
+# words, with the box and the same
 # text on standard error, and ends with status 1 once the box is acknowledged,
 # leaving the port free. A pseudo-terminal does not report its queue, so this
 # takes as long as the routine needs to fill the buffer (about 20 KB).

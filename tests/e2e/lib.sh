@@ -253,12 +253,16 @@ e2e_start_user_panel() {
 # The serial library's lock file for a device in /dev.
 lock_file_of() { local name=${1#/dev/}; echo "/var/lock/LCK..${name//\//_}"; }
 
-# The port is free for the next user: no lock file left, and an ordinary
+# The lock by device number kept beside it: LCK.136.003 for major 136, minor 3.
+device_lock_of() { printf '/var/lock/LCK.%03d.%03d' $((0x$(stat -L -c %t "$1"))) $((0x$(stat -L -c %T "$1"))); }
+
+# The port is free for the next user: no lock file left, by name or number, and an ordinary
 # user's open succeeds while the simulator still holds the line (the kernel's
 # exclusive mode, which refuses everyone but root, is cleared).
 expect_port_free() {
   local port=$1
   [ ! -e "$(lock_file_of "$port")" ] || fail "lock file left: $(ls -l "$(lock_file_of "$port")")"
+  [ ! -e "$(device_lock_of "$port")" ] || fail "lock file left: $(ls -l "$(device_lock_of "$port")")"
   chmod 666 "$port"
   "${AS_USER[@]}" sh -c "exec 3>'$port'" 2>"$WORK/reopen.err" ||
     fail "an ordinary user cannot open $port afterwards: $(cat "$WORK/reopen.err")"

@@ -64,7 +64,7 @@ expect_user_refused 1002 \
 chmod 600 "$LOCK"
 touch -d '-1 hour' "$LOCK"
 expect_user_refused 1002 \
-  "Serial port 1 is in use by another program ($PORT: held by a program that left no readable record of itself (lock file $LOCK))"
+  "Serial port 1 is in use by another program ($PORT: the record in its lock file $LOCK cannot be read, so the program holding the line cannot be named; if no program uses the line, remove it with: sudo rm $LOCK)"
 [ "$(cat "$LOCK")" = "$(printf '%s\nminicom\n%s' "$HOLDER" "$(hostname)")" ] || fail "the unreadable lock file changed"
 kill "$HOLDER"
 rm -f "$LOCK"

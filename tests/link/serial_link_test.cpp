@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -228,23 +229,6 @@ bool IsOpenLine(int fd) {
     return fcntl(fd, F_GETFD) != -1 && isatty(fd);
 }
 
-// A driver that reports its queue, played by the test: the queue holds what
-// `queued` says, and every discard is counted, with whether the port was
-// still open for it.
-struct FakeQueue {
-    long queued = 0;
-    int discards = 0;
-    int discards_on_closed_port = 0;
-    OutputQueue Queue() {
-        return {[this](int) { return queued; },
-                [this](int fd) {
-                    ++discards;
-                    discards_on_closed_port += IsOpenLine(fd) ? 0 : 1;
-                    queued = 0;
-                }};
-    }
-};
-
 TEST(SerialLink, ReadsABareNameInDevAndTakesPathsAsBytes) {
     PseudoTerminal pty;
     // A file named like the device in the current folder must not be taken.
@@ -332,35 +316,100 @@ TEST(SerialLink, TakesALockFileNameOf255CharactersAndRefusesOneLonger) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(SerialLink, AQueueLongerThanTwoSecondsOfTheLineIsAStallAndIsDropped) {
+// A driver's queue the test scripts over time: it starts at `start` bytes
+// and the line takes `per_second` of them, after `pause` s with nothing taken,
+// and no more than `stop_after` when that is set.
+struct ScriptedQueue {
+    long start = 0;
+    double per_second = 0;
+    double pause = 0;
+    long stop_after = -1;
+    std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now();
+    int discards = 0;
+    int discards_on_closed_port = 0;
+    long Now() const {
+        const double t =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        if (start < 0 || t < pause) {
+            return start;
+        }
+        long taken = static_cast<long>((t - pause) * per_second);
+        if (stop_after >= 0) {
+            taken = std::min(taken, stop_after);
+        }
+        return std::max(0L, start - taken);
+    }
+    OutputQueue Queue() {
+        return {[this](int) { return Now(); },
+                [this](int fd) {
+                    ++discards;
+                    discards_on_closed_port += IsOpenLine(fd) ? 0 : 1;
+                    start = 0;
+                }};
+    }
+};
+
+// A write waits while the driver's queue is full (what the line sends in
+// 100 ms) and goes on once the line has taken a byte: however long the queue
+// and however slow the line, only a line that takes nothing for 2 s is a
+// stall. What a stall leaves queued is dropped.
+TEST(SerialLink, AFullQueueWaitsForTheLineAndOnlyALineTakingNothingFor2SIsAStall) {
     struct Case {
+        const char* what;
+        const char* settings;
+        long limit;  // bytes the line sends in 100 ms
         long queued;
+        double per_second, pause;
         bool stalled;
+        double least_wait, most_wait;
+        long stop_after = -1;
     };
-    // 9600 baud, 10 bits a byte: 1920 bytes take 2 s. A driver that cannot
-    // tell (-1) is no stall.
-    for (const Case& c : {Case{0, false}, Case{-1, false}, Case{1920, false}, Case{1921, true}}) {
+    const Case cases[] = {
+        {"empty", "9600,N,8,1", 96, 0, 0, 0, false, 0, 0.05},
+        {"the driver cannot tell", "9600,N,8,1", 96, -1, 0, 0, false, 0, 0.05},
+        {"one below the limit", "9600,N,8,1", 96, 95, 0, 0, false, 0, 0.05},
+        // 4,000 bytes, more than the line sends in 2 s, leaving fast.
+        {"a full UART buffer, draining", "9600,N,8,1", 96, 4000, 40000, 0, false, 0.05, 1.0},
+        {"at 1200 baud, a byte each 8 ms", "1200,N,8,1", 12, 20, 120, 0, false, 0.04, 1.0},
+        {"a line that takes its first byte after 1.5 s", "9600,N,8,1", 96, 97, 1000, 1.5, false,
+         1.4, 1.9},
+        {"a line that takes nothing", "9600,N,8,1", 96, 200, 0, 0, true, 1.9, 5.0},
+        {"a line that takes 100 bytes, then nothing", "9600,N,8,1", 96, 300, 1000, 0, true, 2.0,
+         5.0, 100},
+    };
+    for (const Case& c : cases) {
         PseudoTerminal pty;
-        FakeQueue queue;
+        ScriptedQueue queue;
         SerialLink link(queue.Queue());
-        OpenOn(link, pty.path());
-        EXPECT_EQ(link.StallLimit(), 1920);
-        queue.queued = c.queued;
+        setenv("KELVORIA_PORT1", pty.path().c_str(), 1);
+        link.SetSettings(c.settings);
+        link.SetCommPort(1);
+        link.SetPortOpen(true);
+        EXPECT_EQ(link.QueueLimit(), c.limit) << c.what;
+        queue.start = c.queued;
+        queue.per_second = c.per_second;
+        queue.pause = c.pause;
+        queue.stop_after = c.stop_after;
+        queue.from = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         try {
             link.Output(0x80);
-            EXPECT_FALSE(c.stalled) << c.queued << " queued bytes passed";
+            EXPECT_FALSE(c.stalled) << c.what << ": passed";
+            EXPECT_EQ(pty.Read(1), std::vector<std::uint8_t>{0x80}) << c.what;
+            EXPECT_LT(queue.Now(), c.limit) << c.what << ": written with the queue full";
         } catch (const PanelFailure& failure) {
-            EXPECT_TRUE(c.stalled) << failure.message();
+            EXPECT_TRUE(c.stalled) << c.what << ": " << failure.message();
             EXPECT_EQ(failure.code(), FailureCode::ControllerStalled) << failure.message();
             EXPECT_NE(failure.message().find("The controller has stopped accepting commands"),
                       std::string::npos);
         }
-        EXPECT_EQ(queue.discards, c.stalled ? 1 : 0) << c.queued;
-        EXPECT_EQ(queue.discards_on_closed_port, 0) << c.queued;
-        if (!c.stalled) {
-            queue.queued = 0;  // the line has sent it
-        }
-        // A stalled queue was dropped, so the close has nothing to wait for.
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(waited, c.least_wait) << c.what;
+        EXPECT_LE(waited, c.most_wait) << c.what;
+        EXPECT_EQ(queue.discards, c.stalled ? 1 : 0) << c.what;
+        EXPECT_EQ(queue.discards_on_closed_port, 0) << c.what;
+        queue.start = 0;  // the line has sent the rest
         link.SetPortOpen(false);
         EXPECT_FALSE(link.PortOpen());
     }

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <string>
 
+#include "bank.h"
 #include "command_codes.h"
 
 namespace {
@@ -102,7 +103,7 @@ int main(int argc, char* argv[]) {
     sigaction(SIGTERM, &action, nullptr);
 
     const bool watch_input = isatty(STDIN_FILENO);
-    std::array<bool, 6> open_now{};
+    std::array<bool, kelvoria::kShutterCount> open_now{};
     while (!g_stop) {
         pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         const int ready = poll(fds, watch_input ? 2 : 1, 500);

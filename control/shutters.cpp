@@ -1,21 +1,13 @@
 #include "shutters.h"
 
-#include <array>
-
+#include "bank.h"
 #include "command_codes.h"
 #include "nesting.h"
 
 namespace kelvoria {
 
-namespace {
-// Only shutter 3's handler lets queued window events run before it acts; the
-// controller's users are used to that button behaving so.
-constexpr std::array<bool, kShutterCount> kYieldsFirst = {false, false, true, false, false, false};
-}  // namespace
-
 void Shutters::Toggle(int shutter) {
-    if (kYieldsFirst.at(static_cast<std::size_t>(shutter - 1)) &&
-        nested_yields_ < kMaxNestedYields) {
+    if (Bank(shutter).yields_first && nested_yields_ < kMaxNestedYields) {
         const NestingLevel nested(nested_yields_);
         pump_.PumpEvents();
     }
@@ -32,11 +24,13 @@ void Shutters::Toggle(int shutter) {
 }
 
 void Shutters::AllOpen() {
-    ToggleAll(kTrue, Shape::Shape11, Shape::Shape10);
+    ToggleAll(kTrue, IndicatorShape(Indicator::AllCloseLastUsed),
+              IndicatorShape(Indicator::AllOpenLastUsed));
 }
 
 void Shutters::AllClose() {
-    ToggleAll(kFalse, Shape::Shape10, Shape::Shape11);
+    ToggleAll(kFalse, IndicatorShape(Indicator::AllOpenLastUsed),
+              IndicatorShape(Indicator::AllCloseLastUsed));
 }
 
 void Shutters::ToggleAll(Boolean forced, Shape goes_off, Shape goes_on) {

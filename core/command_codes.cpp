@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bank.h"
 #include "failure.h"
 
 namespace kelvoria {
@@ -22,7 +23,7 @@ std::uint8_t CodeFrom(std::uint8_t command_base, int increment) {
 }
 
 int IncrementOf(int shutter) {
-    return kShutterIncrement.at(static_cast<std::size_t>(shutter - 1));
+    return Bank(shutter).open_increment;
 }
 }  // namespace
 
@@ -47,7 +48,7 @@ CommandMeaning Decode(std::uint8_t byte, std::uint8_t command_base) {
     if (offset == kRoutine2EndIncrement) {
         return {Kind::Routine2End};
     }
-    for (int shutter = 1; shutter <= 6; ++shutter) {
+    for (int shutter = 1; shutter <= kShutterCount; ++shutter) {
         const int increment = IncrementOf(shutter);
         if (offset == increment) {
             return {Kind::ShutterOpen, shutter};

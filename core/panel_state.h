@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
+#include "bank.h"
+
 namespace kelvoria {
 
 // The panel's Booleans are 16-bit signed integers: True is -1, False is 0.
 using Boolean = std::int16_t;
 inline constexpr Boolean kTrue = -1;
 inline constexpr Boolean kFalse = 0;
-
-inline constexpr int kShutterCount = 6;
 
 // The main window's variables. Every field starts at zero when the window is
 // created; Form_Load gives them their working values.
@@ -29,7 +29,7 @@ struct PanelState {
     Boolean Routine2Running = kFalse;
     Boolean Routine3Running = kFalse;
 
-    // Shutters are numbered 1 to 6.
+    // Shutters are numbered from 1.
     Boolean& Closed(int shutter) { return ShutterClosed.at(static_cast<std::size_t>(shutter - 1)); }
     Boolean Closed(int shutter) const {
         return ShutterClosed.at(static_cast<std::size_t>(shutter - 1));

@@ -2,31 +2,48 @@
 
 #include <cstdint>
 
+#include "bank.h"
+
 namespace kelvoria {
 
-// The eleven indicator circles of the main window.
+// The main window's circles, by the names they have on the form: one for each
+// shutter of the bank, in its order, then the five indicators.
 enum class Shape : std::uint8_t {
-    Shape1 = 1,  // shutter 1 .. Shape6: shutter 6
+    Shape1 = 1,
     Shape2,
     Shape3,
     Shape4,
     Shape5,
     Shape6,
-    Shape7,   // routine 1 running
-    Shape8,   // routine 2 running
-    Shape9,   // routine 3 running
-    Shape10,  // ALL OPEN used last
-    Shape11,  // ALL CLOSE used last
+    Shape7,
+    Shape8,
+    Shape9,
+    Shape10,
+    Shape11,
 };
 
-inline constexpr int kShapeCount = 11;
+// What the circles after the shutters' own show.
+enum class Indicator : std::uint8_t {
+    Routine1Running,
+    Routine2Running,
+    Routine3Running,
+    AllOpenLastUsed,
+    AllCloseLastUsed,
+};
+inline constexpr int kIndicatorCount = 5;
+
+inline constexpr int kShapeCount = kShutterCount + kIndicatorCount;
 
 constexpr Shape ShutterShape(int shutter) {
     return static_cast<Shape>(shutter);
 }
+constexpr Shape IndicatorShape(Indicator indicator) {
+    return static_cast<Shape>(kShutterCount + 1 + static_cast<int>(indicator));
+}
 constexpr int ShapeNumber(Shape s) {
     return static_cast<int>(s);
 }
+static_assert(ShapeNumber(IndicatorShape(Indicator::AllCloseLastUsed)) == kShapeCount);
 
 // Fill colours as 0x00BBGGRR values.
 using Colour = std::uint32_t;

@@ -8,9 +8,12 @@ namespace kelvoria::routines {
 
 namespace {
 constexpr std::array<Routine, 3> kRoutines = {{
-    {1, &PanelState::Routine1Running, Shape::Shape7, kRoutine1, false},
-    {2, &PanelState::Routine2Running, Shape::Shape8, kRoutine2, true},
-    {3, &PanelState::Routine3Running, Shape::Shape9, kRoutine3, false},
+    {1, &PanelState::Routine1Running, IndicatorShape(Indicator::Routine1Running),
+     pattern::kRoutine1, false},
+    {2, &PanelState::Routine2Running, IndicatorShape(Indicator::Routine2Running),
+     pattern::kRoutine2, true},
+    {3, &PanelState::Routine3Running, IndicatorShape(Indicator::Routine3Running),
+     pattern::kRoutine3, false},
 }};
 }  // namespace
 

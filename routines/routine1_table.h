@@ -4,7 +4,7 @@
 
 // Routine 1: a single open shutter walks 1 to 6, all six open and close, the
 // single shutter walks back 6 to 1, then 4-6 and 1-3 open as groups. Repeats.
-namespace kelvoria::routines {
+namespace kelvoria::routines::pattern {
 
 inline constexpr auto S = Wait::Step;
 inline constexpr auto S2 = Wait::HalfStep;
@@ -33,4 +33,4 @@ inline constexpr Step kRoutine1[] = {
     /* 20 */ {S, {yield}, none},
 };
 
-}  // namespace kelvoria::routines
+}  // namespace kelvoria::routines::pattern

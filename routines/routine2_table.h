@@ -4,7 +4,7 @@
 
 // Routine 2: the same walk as routine 1 in one pass, its waits scaled by the
 // exposure factor. The last step has no yield and no test: the pass ends there.
-namespace kelvoria::routines {
+namespace kelvoria::routines::pattern {
 
 inline constexpr auto E = Wait::Exposure;
 inline constexpr auto E2 = Wait::HalfExposure;
@@ -30,4 +30,4 @@ inline constexpr Step kRoutine2[] = {
     /* 18 */ {E, {close(1), close(2), close(3)}, none},
 };
 
-}  // namespace kelvoria::routines
+}  // namespace kelvoria::routines::pattern

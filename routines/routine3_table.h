@@ -7,7 +7,7 @@
 // the pairs 3+4, 1+6, 2+5 twice; 31-33 the halves; 34-41 all, pairs from the
 // middle out and back; 42-48 a running light 1 to 6; 49-50 all; 51-56 the
 // light back from 6 to 1; 56-58 the right half, the left half, none.
-namespace kelvoria::routines {
+namespace kelvoria::routines::pattern {
 
 inline constexpr auto U = Wait::Unit;
 
@@ -74,4 +74,4 @@ inline constexpr Step kRoutine3[] = {
     /* 58 */ {U, {close(1), close(2), close(3), yield, test}, none},
 };
 
-}  // namespace kelvoria::routines
+}  // namespace kelvoria::routines::pattern

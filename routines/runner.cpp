@@ -18,8 +18,8 @@ void RoutineRunner::Click(int number) {
     }
 
     state_.SetAllClosed(kTrue);
-    display_.Paint(Shape::Shape10, IndicatorOff);
-    display_.Paint(Shape::Shape11, IndicatorOff);
+    display_.Paint(IndicatorShape(Indicator::AllOpenLastUsed), IndicatorOff);
+    display_.Paint(IndicatorShape(Indicator::AllCloseLastUsed), IndicatorOff);
 
     if (running != kFalse) {
         // Stopping: the running invocation sees the flag at its next test.

@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <span>
 
-// The vocabulary the routine tables are written in. A table row reads like
-// the routine's description: the wait before it, its actions in order, and the
-// shutters left open afterwards.
+// What a routine table is made of. A table row reads like the routine's
+// description: the wait before it, its actions in order, and the shutters left
+// open afterwards.
 namespace kelvoria::routines {
 
 // Which limit a wait counts to, read when the wait begins.
@@ -31,6 +31,42 @@ struct Action {
     std::uint8_t arg = 0;  // the shutter, or the Wait
 };
 
+// A set of shutters, bit n-1 for shutter n.
+struct ShutterSet {
+    std::uint8_t bits = 0;
+    constexpr ShutterSet() = default;
+    constexpr ShutterSet(std::initializer_list<int> shutters) {
+        for (int s : shutters) {
+            bits = static_cast<std::uint8_t>(bits | (1u << (s - 1)));
+        }
+    }
+    constexpr bool operator==(const ShutterSet&) const = default;
+};
+
+struct Step {
+    static constexpr std::size_t kMaxActions = 12;
+
+    Wait before;
+    std::array<Action, kMaxActions> actions{};
+    std::uint8_t count = 0;
+    ShutterSet open_after;
+
+    constexpr Step(Wait wait_before, std::initializer_list<Action> acts, ShutterSet open)
+        : before(wait_before), open_after(open) {
+        for (const Action& a : acts) {
+            actions[count++] = a;
+        }
+    }
+    constexpr std::span<const Action> Actions() const { return {actions.data(), count}; }
+};
+
+}  // namespace kelvoria::routines
+
+// The words the tables are written in. They live in a namespace of their own,
+// opened only by the table headers, so that no short name here can catch a
+// call meant for the system (a close(fd) in the runner, say).
+namespace kelvoria::routines::pattern {
+
 constexpr Action open(int shutter) {
     return {Action::Kind::Open, static_cast<std::uint8_t>(shutter)};
 }
@@ -43,35 +79,7 @@ constexpr Action wait(Wait limit) {
     return {Action::Kind::WaitFor, static_cast<std::uint8_t>(limit)};
 }
 
-// A set of shutters, bit n-1 for shutter n.
-struct Shutters {
-    std::uint8_t bits = 0;
-    constexpr Shutters() = default;
-    constexpr Shutters(std::initializer_list<int> shutters) {
-        for (int s : shutters) {
-            bits = static_cast<std::uint8_t>(bits | (1u << (s - 1)));
-        }
-    }
-    constexpr bool operator==(const Shutters&) const = default;
-};
-inline constexpr Shutters none{};
-inline constexpr Shutters all{1, 2, 3, 4, 5, 6};
+inline constexpr ShutterSet none{};
+inline constexpr ShutterSet all{1, 2, 3, 4, 5, 6};
 
-struct Step {
-    static constexpr std::size_t kMaxActions = 12;
-
-    Wait before;
-    std::array<Action, kMaxActions> actions{};
-    std::uint8_t count = 0;
-    Shutters open_after;
-
-    constexpr Step(Wait wait_before, std::initializer_list<Action> acts, Shutters open)
-        : before(wait_before), open_after(open) {
-        for (const Action& a : acts) {
-            actions[count++] = a;
-        }
-    }
-    constexpr std::span<const Action> Actions() const { return {actions.data(), count}; }
-};
-
-}  // namespace kelvoria::routines
+}  // namespace kelvoria::routines::pattern

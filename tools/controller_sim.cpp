@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "bank.h"
 #include "command_codes.h"
 
 namespace {
@@ -97,7 +98,7 @@ public:
 
 private:
     FILE* record_;
-    std::array<bool, 6> open_now_{};
+    std::array<bool, kelvoria::kShutterCount> open_now_{};
 };
 
 // A line at a given rate between the pseudo-terminal and the controller.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "bank.h"
 #include "controls.h"
 #include "shapes.h"
 
@@ -29,22 +30,32 @@ struct ButtonPlace {
     Bold bold;
 };
 
+// Shutter n's button, as the bank places it.
+constexpr ButtonPlace ShutterButton(int shutter) {
+    const ShutterRow& row = Bank(shutter);
+    return {static_cast<Control>(static_cast<int>(Control::SHUTTER1) + shutter - 1),
+            row.button_name,
+            row.caption,
+            row.accessible,
+            InFrame::No,
+            row.button.left,
+            row.button.top,
+            row.button.width,
+            row.button.height,
+            row.tab_index,
+            Bold::Yes};
+}
+
 // In the window's stacking order, topmost first.
 inline constexpr std::array<ButtonPlace, 13> kButtons = {{
-    {Control::SHUTTER4, "SHUTTER4", "&4", "Shutter 4", InFrame::No, 6480, 1920, 375, 375, 4,
-     Bold::Yes},
-    {Control::SHUTTER5, "SHUTTER5", "&5", "Shutter 5", InFrame::No, 7080, 3840, 375, 375, 5,
-     Bold::Yes},
-    {Control::SHUTTER6, "SHUTTER6", "&6", "Shutter 6", InFrame::No, 10320, 2040, 375, 375, 6,
-     Bold::Yes},
-    {Control::SHUTTER1, "SHUTTER1", "&1", "Shutter 1", InFrame::No, 600, 3480, 375, 375, 1,
-     Bold::Yes},
+    ShutterButton(4),
+    ShutterButton(5),
+    ShutterButton(6),
+    ShutterButton(1),
     {Control::ROUTINE1, "ROUTINE1", "ROUTINE 1", "Routine 1", InFrame::No, 120, 5280, 1095, 375, 7,
      Bold::No},
-    {Control::SHUTTER2, "SHUTTER2", " ", "Shutter 2", InFrame::No, 3480, 1560, 375, 375, 2,
-     Bold::Yes},
-    {Control::SHUTTER3, "SHUTTER3", "&3", "Shutter 3", InFrame::No, 4680, 3720, 375, 375, 3,
-     Bold::Yes},
+    ShutterButton(2),
+    ShutterButton(3),
     {Control::ROUTINE2, "ROUTINE2", "ROUTINE 2", "Routine 2", InFrame::No, 1320, 5280, 1095, 375, 9,
      Bold::No},
     {Control::ROUTINE5, "ROUTINE5", "ALL &CLOSE", "All close", InFrame::Yes, 4920, 5280, 1095, 375,
@@ -82,19 +93,31 @@ struct CirclePlace {
     bool outlined;
     std::string_view shows;  // its accessible name
 };
-// Stacking order inside the frame: Shape11 down to Shape7, then Shape6 down to Shape1.
-inline constexpr std::array<CirclePlace, 11> kCircles = {{
-    {Shape::Shape1, 680, 2910, 255, 245, ShutterStartFill, false, "Shutter 1"},
-    {Shape::Shape2, 2760, 1625, 325, 300, ShutterStartFill, false, "Shutter 2"},
-    {Shape::Shape3, 4680, 3000, 375, 320, ShutterStartFill, false, "Shutter 3"},
-    {Shape::Shape4, 7200, 2280, 135, 135, ShutterStartFill, false, "Shutter 4"},
-    {Shape::Shape5, 7765, 3935, 255, 235, ShutterStartFill, false, "Shutter 5"},
-    {Shape::Shape6, 11040, 2075, 255, 235, ShutterStartFill, false, "Shutter 6"},
-    {Shape::Shape7, 360, 5640, 615, 135, IndicatorOff, true, "Routine 1 running"},
-    {Shape::Shape8, 1560, 5640, 615, 135, IndicatorOff, true, "Routine 2 running"},
-    {Shape::Shape9, 2760, 5640, 615, 135, IndicatorOff, true, "Routine 3 running"},
-    {Shape::Shape10, 3960, 5640, 615, 135, IndicatorOff, true, "All open last used"},
-    {Shape::Shape11, 5160, 5640, 615, 135, IndicatorOff, true, "All close last used"},
+
+// Shutter n's circle, as the bank places it.
+constexpr CirclePlace ShutterCircle(int shutter) {
+    const ShutterRow& row = Bank(shutter);
+    return {ShutterShape(shutter), row.circle.left,  row.circle.top, row.circle.width,
+            row.circle.height,     ShutterStartFill, false,          row.accessible};
+}
+constexpr CirclePlace IndicatorCircle(Indicator indicator, int left, std::string_view shows) {
+    return {IndicatorShape(indicator), left, 5640, 615, 135, IndicatorOff, true, shows};
+}
+
+// The circles in the shutters' order, then the indicators'. They stack the
+// other way round: the last one made is at the bottom.
+inline constexpr std::array<CirclePlace, kShapeCount> kCircles = {{
+    ShutterCircle(1),
+    ShutterCircle(2),
+    ShutterCircle(3),
+    ShutterCircle(4),
+    ShutterCircle(5),
+    ShutterCircle(6),
+    IndicatorCircle(Indicator::Routine1Running, 360, "Routine 1 running"),
+    IndicatorCircle(Indicator::Routine2Running, 1560, "Routine 2 running"),
+    IndicatorCircle(Indicator::Routine3Running, 2760, "Routine 3 running"),
+    IndicatorCircle(Indicator::AllOpenLastUsed, 3960, "All open last used"),
+    IndicatorCircle(Indicator::AllCloseLastUsed, 5160, "All close last used"),
 }};
 
 }  // namespace kelvoria::layout

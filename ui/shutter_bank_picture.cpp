@@ -3,8 +3,8 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
-#include <array>
 
+#include "bank.h"
 #include "graphic_accessible.h"
 
 namespace kelvoria {
@@ -35,11 +35,8 @@ constexpr Band kBase = {330, 394, 0x3a424c};
 constexpr int kBeamRow = 180;
 constexpr Outline kBeam = {0xd84040, 2};
 
-// Each housing is centred near its shutter's circle and button, with the
-// shutter's aperture at its centre. In the picture's pixels: the picture lies
-// 8 pixels below the frame's top.
-constexpr std::array<QPoint, 6> kHousingCentres = {
-    {{70, 212}, {210, 115}, {330, 215}, {470, 150}, {515, 258}, {725, 146}}};
+// Each housing (the bank places it, in the picture's pixels) is centred near
+// its shutter's circle and button, with the shutter's aperture at its centre.
 constexpr qreal kHousingWidth = 68;
 constexpr qreal kHousingHeight = 60;
 constexpr qreal kHousingCornerRadius = 8;
@@ -81,8 +78,8 @@ void ShutterBankPicture::paintEvent(QPaintEvent* event) {
     painter.setPen(Pen(kBeam));
     painter.drawLine(QPointF(0, kBeamRow + kToCentre), QPointF(width(), kBeamRow + kToCentre));
 
-    for (const QPoint& centre : kHousingCentres) {
-        const QPointF middle(centre.x() + kToCentre, centre.y() + kToCentre);
+    for (const ShutterRow& shutter : kBank) {
+        const QPointF middle(shutter.housing.x + kToCentre, shutter.housing.y + kToCentre);
         const QRectF housing(middle.x() - kHousingWidth / 2, middle.y() - kHousingHeight / 2,
                              kHousingWidth, kHousingHeight);
         // Only the housings the exposed part reaches cost their curves.

@@ -21,8 +21,9 @@ TEST(Routines, Routine3FreezesRoutine1AndEndProgramSendsNothingMore) {
     std::size_t routine3_stopped_at = 0;
     host.AfterByte(2, [&] { host.Queue(Control::ROUTINE3); });  // routine 1 after opening 1
     host.AfterByte(5, [&] {
-        EXPECT_EQ(host.fill.at(Shape::Shape7), IndicatorOn);  // frozen, still lit
-        EXPECT_EQ(host.fill.at(Shape::Shape9), IndicatorOn);
+        EXPECT_EQ(host.fill.at(IndicatorShape(Indicator::Routine1Running)),
+                  IndicatorOn);  // frozen, still lit
+        EXPECT_EQ(host.fill.at(IndicatorShape(Indicator::Routine3Running)), IndicatorOn);
         host.Queue(Control::ROUTINE3);
     });
     host.AfterByte(6, [&] {

@@ -30,7 +30,7 @@ TEST(Routine2, StopSends135Then71AndExposureListSelectionRescalesLaterWaits) {
     EXPECT_EQ(host.state().ExposureValue, 7500000 * 2.5);
     const std::vector<std::uint8_t> tail(host.bytes.end() - 2, host.bytes.end());
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{135, 71}));
-    EXPECT_EQ(host.fill.at(Shape::Shape8), IndicatorOff);
+    EXPECT_EQ(host.fill.at(IndicatorShape(Indicator::Routine2Running)), IndicatorOff);
 }
 
 TEST(Routines, NestingBoundIgnoresStartsPastSixteen) {

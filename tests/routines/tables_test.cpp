@@ -4,13 +4,13 @@
 #include "routine2_table.h"
 #include "routine3_table.h"
 
-namespace kelvoria::routines {
+namespace kelvoria::routines::pattern {
 namespace {
 
 // Plays a table from all shutters closed: every "open n" must find n closed,
 // every "close n" find it open, and each row's last column must follow.
 void CheckTable(std::span<const Step> steps) {
-    Shutters open_now;
+    ShutterSet open_now;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         for (const Action& a : steps[i].Actions()) {
             // Only toggles name a shutter; a yield or wait has no bit to shift to.
@@ -43,4 +43,4 @@ TEST(Tables, OpenAfterColumnFollowsFromToggles) {
 }
 
 }  // namespace
-}  // namespace kelvoria::routines
+}  // namespace kelvoria::routines::pattern

@@ -13,11 +13,11 @@ std::string Hex(std::uint8_t byte) {
 
 ScriptedHost::ScriptedHost() : panel_(*this, *this, *this, *this) {
     panel_.runner().Observe(this);
-    for (int s = 1; s <= 6; ++s) {
+    for (int s = 1; s <= kShutterCount; ++s) {
         fill[ShutterShape(s)] = ShutterStartFill;
     }
-    for (int s = 7; s <= kShapeCount; ++s) {
-        fill[static_cast<Shape>(s)] = IndicatorOff;
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        fill[IndicatorShape(static_cast<Indicator>(i))] = IndicatorOff;
     }
 }
 
@@ -165,7 +165,7 @@ void ScriptedHost::EndProgram(int status) {
 
 std::vector<int> ShuttersShowing(const ScriptedHost& host, Colour colour) {
     std::vector<int> shutters;
-    for (int s = 1; s <= 6; ++s) {
+    for (int s = 1; s <= kShutterCount; ++s) {
         if (host.fill.at(ShutterShape(s)) == colour) {
             shutters.push_back(s);
         }

@@ -254,16 +254,24 @@ private slots:
             Circle* circle = window->CircleFor(shape);
             return Shown(circle->mapTo(window.get(), circle->rect().center()));
         };
-        const Shape changed[] = {Shape::Shape1, Shape::Shape2, Shape::Shape3, Shape::Shape4,
-                                 Shape::Shape5, Shape::Shape6, Shape::Shape10};
+        const Shape changed[] = {Shape::Shape1,
+                                 Shape::Shape2,
+                                 Shape::Shape3,
+                                 Shape::Shape4,
+                                 Shape::Shape5,
+                                 Shape::Shape6,
+                                 IndicatorShape(Indicator::AllOpenLastUsed)};
         QCoreApplication::processEvents();
         for (Shape shape : changed) {
-            const Colour start = shape == Shape::Shape10 ? IndicatorOff : ShutterStartFill;
+            const Colour start = shape == IndicatorShape(Indicator::AllOpenLastUsed)
+                                     ? IndicatorOff
+                                     : ShutterStartFill;
             QCOMPARE(shown(shape), ToQColor(start));
         }
         panel->Click(Control::ROUTINE4);  // ALL OPEN
         for (Shape shape : changed) {
-            const Colour now = shape == Shape::Shape10 ? IndicatorOn : ColourOpen;
+            const Colour now =
+                shape == IndicatorShape(Indicator::AllOpenLastUsed) ? IndicatorOn : ColourOpen;
             QTRY_COMPARE_WITH_TIMEOUT(shown(shape), ToQColor(now), 2000);
         }
     }
@@ -353,7 +361,8 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(window->CircleFor(Shape::Shape4))
                      ->text(QAccessible::Name),
                  QString("Shutter 4"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(window->CircleFor(Shape::Shape10))
+        QCOMPARE(QAccessible::queryAccessibleInterface(
+                     window->CircleFor(IndicatorShape(Indicator::AllOpenLastUsed)))
                      ->text(QAccessible::Name),
                  QString("All open last used"));
 
@@ -362,15 +371,21 @@ private slots:
         for (int n = 1; n <= 6; ++n) {
             QCOMPARE(window->CircleFor(ShutterShape(n))->accessibleDescription(), QString("open"));
         }
-        QCOMPARE(window->CircleFor(Shape::Shape10)->accessibleDescription(), QString("on"));
+        QCOMPARE(
+            window->CircleFor(IndicatorShape(Indicator::AllOpenLastUsed))->accessibleDescription(),
+            QString("on"));
         QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);  // ALL CLOSE
         QTRY_COMPARE(port->bytes.size(), std::size_t(12));
         for (int n = 1; n <= 6; ++n) {
             QCOMPARE(window->CircleFor(ShutterShape(n))->accessibleDescription(),
                      QString("closed"));
         }
-        QCOMPARE(window->CircleFor(Shape::Shape10)->accessibleDescription(), QString("off"));
-        QCOMPARE(window->CircleFor(Shape::Shape11)->accessibleDescription(), QString("on"));
+        QCOMPARE(
+            window->CircleFor(IndicatorShape(Indicator::AllOpenLastUsed))->accessibleDescription(),
+            QString("off"));
+        QCOMPARE(
+            window->CircleFor(IndicatorShape(Indicator::AllCloseLastUsed))->accessibleDescription(),
+            QString("on"));
         QCOMPARE(StateWords(IndicatorOutline), QString("#812e2c"));
     }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,12 @@ bool OnMainThread() {
 
 // Qt's own words for a lost connection, in case the connection itself
 // cannot be asked (a platform without a probe).
+// Qt's words for a thread the system would not give: what waited for it
+// would wait for ever.
+bool SaysNoThread(const QString& message) {
+    return message.startsWith(QLatin1String("QThread::start: Thread creation error"));
+}
+
 bool SaysConnectionBroke(const QString& message) {
     return message.startsWith(QLatin1String("The X11 connection broke")) ||
            message.startsWith(QLatin1String("The Wayland connection"));
@@ -113,6 +120,11 @@ void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QStr
                 lock.unlock();
                 StartFailed(message);
             }
+            if (SaysNoThread(message)) {
+                lock.unlock();
+                Say(PanelFailure(FailureCode::SystemLimit, message.toStdString()).message());
+                QtLifecycle().EndProgram(1);
+            }
             held_.append(qFormatLogMessage(type, context, message));
             return;
         }
@@ -138,10 +150,60 @@ std::optional<PanelFailure> Ending::Ended(QtMsgType type, const QString& message
     if (type == QtFatalMsg) {
         return PanelFailure(FailureCode::Internal, message.toStdString());
     }
+    if (SaysNoThread(message)) {
+        return PanelFailure(FailureCode::SystemLimit, message.toStdString());
+    }
     return std::nullopt;
 }
 
+namespace {
+
+// The platforms asked for that Qt found no plugin for, when every one asked
+// for is such: the display is not what is wrong, the name is. Empty when a
+// plugin that exists failed to start (no display to start on).
+QStringList PluginsNotFound(const QStringList& lines) {
+    static const QRegularExpression not_found(
+        QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+    QStringList names;
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("Could not load the Qt platform plugin"))) {
+            return {};
+        }
+        if (const QRegularExpressionMatch match = not_found.match(line); match.hasMatch()) {
+            names << match.captured(1);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 void Ending::StartFailed(const QString& fatal) {
+    QStringList lines;
+    {
+        const std::lock_guard lock(mutex_);
+        lines = std::exchange(held_, {});
+    }
+    // Qt's plugins and its configuration are files: at the descriptor limit
+    // a plugin that is there is "not found".
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("Too many open files"))) {
+            Say(PanelFailure(FailureCode::SystemLimit, line.toStdString()).message());
+            QtLifecycle().EndProgram(1);
+        }
+    }
+    if (const QStringList names = PluginsNotFound(lines); !names.isEmpty()) {
+        // Qt's list of the plugins there are says all its lines would.
+        static const QRegularExpression available(
+            QStringLiteral("Available platform plugins are: ([^\n]*[^.\n])"));
+        const QRegularExpressionMatch match = available.match(fatal);
+        Say(QStringLiteral("there is no platform plugin %1 (-platform or QT_QPA_PLATFORM)%2")
+                .arg(QLatin1Char('"') + names.join(QLatin1String("\", \"")) + QLatin1Char('"'),
+                     match.hasMatch() ? QStringLiteral("; those there are: ") + match.captured(1)
+                                      : QString())
+                .toStdString());
+        QtLifecycle().EndProgram(1);
+    }
     // Qt gives up on every platform it has: no display to show on. The
     // program's sentence first, then what Qt said about it, without its
     // advice to reinstall: the installation is not what is wrong.
@@ -149,11 +211,6 @@ void Ending::StartFailed(const QString& fatal) {
                      "start the panel on a desktop, or under a virtual display: "
                      "xvfb-run -a kelvoria-shutter-display")
             .message());
-    QStringList lines;
-    {
-        const std::lock_guard lock(mutex_);
-        lines = std::exchange(held_, {});
-    }
     lines << fatal;
     for (QString line : lines) {
         line.remove(QStringLiteral(" Reinstalling the application may fix this problem."));

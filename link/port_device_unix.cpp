@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -132,6 +133,14 @@ QString WhyNotMade(const QString& folder, int error) {
         case EPERM:
             return QStringLiteral("this user may not make files in %1").arg(name);
         case ENOENT: {
+            // There, but a file system that makes no files (proc, sysfs).
+            if (struct stat there{};
+                ::stat(local.constData(), &there) == 0 && S_ISDIR(there.st_mode)) {
+                const QByteArray type = QStorageInfo(folder).fileSystemType();
+                return QStringLiteral("%1 is on a %2 file system, where no file can be made")
+                    .arg(name,
+                         type.isEmpty() ? QStringLiteral("special") : QString::fromLatin1(type));
+            }
             struct stat link {};
             if (::lstat(local.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
                 return QStringLiteral("%1 leads to %2, which does not exist")

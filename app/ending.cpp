@@ -31,6 +31,16 @@ bool OnMainThread() {
 
 // Qt's own words for a lost connection, in case the connection itself
 // cannot be asked (a platform without a probe).
+// Marks the thread that is handling what Qt said, or Qt's exit, while it does.
+struct Inside {
+    static thread_local bool now;
+    Inside() { now = true; }
+    ~Inside() { now = false; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+};
+thread_local bool Inside::now = false;
+
 // Qt's words for a thread the system would not give: what waited for it
 // would wait for ever.
 bool SaysNoThread(const QString& message) {
@@ -56,12 +66,15 @@ Ending::~Ending() {
 }
 
 void Ending::Started() {
+    // Asked outside the lock: Qt may say something meanwhile (its debug
+    // lines, say), which comes back here through Heard.
+    display_connection::Probe probe = display_connection::OfApplication();
     QStringList held;
     {
         const std::lock_guard lock(mutex_);
         starting_ = false;
         held = std::exchange(held_, {});
-        probe_ = display_connection::OfApplication();
+        probe_ = std::move(probe);
     }
     for (const QString& line : held) {
         Print(line);
@@ -103,9 +116,10 @@ void Ending::OnMessage(QtMsgType type, const QMessageLogContext& context, const 
 // other exit() with the panel up is as unexpected.
 void Ending::OnExit() {
     Ending* ending = instance_;
-    if (!ending || !ending->panel_ || ending->ending_) {
+    if (!ending || !ending->panel_ || ending->ending_ || Inside::now) {
         return;
     }
+    const Inside inside;
     std::optional<PanelFailure> why = ending->Ended(QtWarningMsg, QString());
     ending->EndWith(why ? *why
                         : PanelFailure(FailureCode::Internal,
@@ -113,6 +127,13 @@ void Ending::OnExit() {
 }
 
 void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // What Qt says while this thread is already here (asking the connection,
+    // say) is passed on as it is: the lock below is held meanwhile.
+    if (Inside::now) {
+        previous_(type, context, message);
+        return;
+    }
+    const Inside inside;
     {
         std::unique_lock lock(mutex_);
         if (starting_) {
@@ -138,6 +159,8 @@ void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QStr
 std::optional<PanelFailure> Ending::Ended(QtMsgType type, const QString& message) {
     std::optional<std::string> broken;
     {
+        // Held while the connection is asked: it goes with the application
+        // object, once LoopReturned has let go of it.
         const std::lock_guard lock(mutex_);
         if (probe_) {
             broken = probe_();

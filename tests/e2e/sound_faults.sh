@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The start-up sound can neither stop nor swell the panel: a hung sound server
-# (told once its 2 s are up), a FIFO and a huge file in place of the sound
+# (told once its 2 s are up), PipeWire without its session manager (told as
+# such), a FIFO and a huge file in place of the sound
 # leave the splash, the hand-over and every ending as usual; a player that
 # cannot be run is named where it was looked for.
 source "$(dirname "$0")/lib.sh"
@@ -54,6 +55,32 @@ echo "main window $(($(now_ms) - start)) ms after the start"
 end_program
 echo "ended with the sound server stopped"
 kill -CONT "$SOUND_SERVER_PID"
+
+# PipeWire's pulse server with no session manager: it answers, but no stream
+# or sink ever comes up. Told as such once its 2 s are up, not as a server
+# that did not answer; the splash stays up meanwhile.
+(
+  export PIPEWIRE_RUNTIME_DIR="$WORK/pipewire"
+  mkdir -m 700 "$PIPEWIRE_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR="$PIPEWIRE_RUNTIME_DIR"
+  pipewire >"$WORK/pipewire.log" 2>&1 &
+  echo $! >"$WORK/pipewire.pids"
+  wait_for 50 test -S "$PIPEWIRE_RUNTIME_DIR/pipewire-0" || fail "no PipeWire: $(cat "$WORK/pipewire.log")"
+  pipewire-pulse >>"$WORK/pipewire.log" 2>&1 &
+  echo $! >>"$WORK/pipewire.pids"
+  wait_for 50 test -S "$PIPEWIRE_RUNTIME_DIR/pulse/native" || fail "no PipeWire pulse server: $(cat "$WORK/pipewire.log")"
+)
+mapfile -t pipewire_pids <"$WORK/pipewire.pids"
+PIDS+=("${pipewire_pids[@]}")
+PULSE_SERVER="unix:$WORK/pipewire/pulse/native" e2e_start_panel_splash
+wait_for 100 grep -q . "$WORK/panel.err" || fail "nothing said with PipeWire and no session manager"
+[ "$(cat "$WORK/panel.err")" = "Kelvoria Shutter Display: the start-up sound $SOUND: not played: the sound server answered, but no stream or sink came up within 2 s" ] ||
+  fail "PipeWire with no session manager was told as: $(cat "$WORK/panel.err")"
+kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended with PipeWire and no session manager"
+kill "$PANEL_PID"
+expect_exit 0
+kill "${pipewire_pids[@]}" 2>/dev/null || true
+echo "PipeWire with no session manager: $(cat "$WORK/panel.err")"
 
 # A FIFO in place of the file, nobody writing to it; then the splash closed by
 # the window manager: the program ends.

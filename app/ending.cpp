@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,22 @@ bool OnMainThread() {
 
 // Qt's own words for a lost connection, in case the connection itself
 // cannot be asked (a platform without a probe).
+// Marks the thread that is handling what Qt said, or Qt's exit, while it does.
+struct Inside {
+    static thread_local bool now;
+    Inside() { now = true; }
+    ~Inside() { now = false; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+};
+thread_local bool Inside::now = false;
+
+// Qt's words for a thread the system would not give: what waited for it
+// would wait for ever.
+bool SaysNoThread(const QString& message) {
+    return message.startsWith(QLatin1String("QThread::start: Thread creation error"));
+}
+
 bool SaysConnectionBroke(const QString& message) {
     return message.startsWith(QLatin1String("The X11 connection broke")) ||
            message.startsWith(QLatin1String("The Wayland connection"));
@@ -49,12 +66,15 @@ Ending::~Ending() {
 }
 
 void Ending::Started() {
+    // Asked outside the lock: Qt may say something meanwhile (its debug
+    // lines, say), which comes back here through Heard.
+    display_connection::Probe probe = display_connection::OfApplication();
     QStringList held;
     {
         const std::lock_guard lock(mutex_);
         starting_ = false;
         held = std::exchange(held_, {});
-        probe_ = display_connection::OfApplication();
+        probe_ = std::move(probe);
     }
     for (const QString& line : held) {
         Print(line);
@@ -96,9 +116,10 @@ void Ending::OnMessage(QtMsgType type, const QMessageLogContext& context, const 
 // other exit() with the panel up is as unexpected.
 void Ending::OnExit() {
     Ending* ending = instance_;
-    if (!ending || !ending->panel_ || ending->ending_) {
+    if (!ending || !ending->panel_ || ending->ending_ || Inside::now) {
         return;
     }
+    const Inside inside;
     std::optional<PanelFailure> why = ending->Ended(QtWarningMsg, QString());
     ending->EndWith(why ? *why
                         : PanelFailure(FailureCode::Internal,
@@ -106,12 +127,24 @@ void Ending::OnExit() {
 }
 
 void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // What Qt says while this thread is already here (asking the connection,
+    // say) is passed on as it is: the lock below is held meanwhile.
+    if (Inside::now) {
+        previous_(type, context, message);
+        return;
+    }
+    const Inside inside;
     {
         std::unique_lock lock(mutex_);
         if (starting_) {
             if (type == QtFatalMsg) {
                 lock.unlock();
                 StartFailed(message);
+            }
+            if (SaysNoThread(message)) {
+                lock.unlock();
+                Say(PanelFailure(FailureCode::SystemLimit, message.toStdString()).message());
+                QtLifecycle().EndProgram(1);
             }
             held_.append(qFormatLogMessage(type, context, message));
             return;
@@ -126,6 +159,8 @@ void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QStr
 std::optional<PanelFailure> Ending::Ended(QtMsgType type, const QString& message) {
     std::optional<std::string> broken;
     {
+        // Held while the connection is asked: it goes with the application
+        // object, once LoopReturned has let go of it.
         const std::lock_guard lock(mutex_);
         if (probe_) {
             broken = probe_();
@@ -138,10 +173,60 @@ std::optional<PanelFailure> Ending::Ended(QtMsgType type, const QString& message
     if (type == QtFatalMsg) {
         return PanelFailure(FailureCode::Internal, message.toStdString());
     }
+    if (SaysNoThread(message)) {
+        return PanelFailure(FailureCode::SystemLimit, message.toStdString());
+    }
     return std::nullopt;
 }
 
+namespace {
+
+// The platforms asked for that Qt found no plugin for, when every one asked
+// for is such: the display is not what is wrong, the name is. Empty when a
+// plugin that exists failed to start (no display to start on).
+QStringList PluginsNotFound(const QStringList& lines) {
+    static const QRegularExpression not_found(
+        QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+    QStringList names;
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("Could not load the Qt platform plugin"))) {
+            return {};
+        }
+        if (const QRegularExpressionMatch match = not_found.match(line); match.hasMatch()) {
+            names << match.captured(1);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 void Ending::StartFailed(const QString& fatal) {
+    QStringList lines;
+    {
+        const std::lock_guard lock(mutex_);
+        lines = std::exchange(held_, {});
+    }
+    // Qt's plugins and its configuration are files: at the descriptor limit
+    // a plugin that is there is "not found".
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("Too many open files"))) {
+            Say(PanelFailure(FailureCode::SystemLimit, line.toStdString()).message());
+            QtLifecycle().EndProgram(1);
+        }
+    }
+    if (const QStringList names = PluginsNotFound(lines); !names.isEmpty()) {
+        // Qt's list of the plugins there are says all its lines would.
+        static const QRegularExpression available(
+            QStringLiteral("Available platform plugins are: ([^\n]*[^.\n])"));
+        const QRegularExpressionMatch match = available.match(fatal);
+        Say(QStringLiteral("there is no platform plugin %1 (-platform or QT_QPA_PLATFORM)%2")
+                .arg(QLatin1Char('"') + names.join(QLatin1String("\", \"")) + QLatin1Char('"'),
+                     match.hasMatch() ? QStringLiteral("; those there are: ") + match.captured(1)
+                                      : QString())
+                .toStdString());
+        QtLifecycle().EndProgram(1);
+    }
     // Qt gives up on every platform it has: no display to show on. The
     // program's sentence first, then what Qt said about it, without its
     // advice to reinstall: the installation is not what is wrong.
@@ -149,11 +234,6 @@ void Ending::StartFailed(const QString& fatal) {
                      "start the panel on a desktop, or under a virtual display: "
                      "xvfb-run -a kelvoria-shutter-display")
             .message());
-    QStringList lines;
-    {
-        const std::lock_guard lock(mutex_);
-        lines = std::exchange(held_, {});
-    }
     lines << fatal;
     for (QString line : lines) {
         line.remove(QStringLiteral(" Reinstalling the application may fix this problem."));

@@ -18,7 +18,8 @@ class Panel;
 // The one owner of the endings that come from Qt rather than from the panel's
 // own handlers or from the system's requests (SignalWatch):
 // - No display at start-up: the program's numbered sentence first, then what
-//   Qt said, without its advice to reinstall; status 1. Qt's lines while the
+//   Qt said, without its advice to reinstall; status 1. A platform asked for
+//   that has no plugin at all is named as such instead, with those there are. Qt's lines while the
 //   application object is made are held for this, and printed as they are
 //   once it succeeds.
 // - After start-up, whatever Qt does to end the process runs the panel's
@@ -26,7 +27,8 @@ class Panel;
 //   status 1 and no box: the display lost (Error 3002), whether the X11 or
 //   the Wayland connection broke, found by asking the connection whenever Qt
 //   says anything and again if Qt calls exit(); or a fatal message from Qt
-//   (Error 9000).
+//   (Error 9000); or a thread Qt could not start (Error 9001), for what
+//   waits for it would wait for ever. Before start-up the last ends at once.
 // - The event loop returning while the main window is up ends the program as
 //   END PROGRAM does.
 // Made first thing in main, before the application object; one per program.

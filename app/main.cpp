@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "ending.h"
+#include "failure.h"
 #include "fonts.h"
 #include "form1_window.h"
 #include "panel.h"
@@ -14,6 +15,7 @@
 #include "signal_watch.h"
 #include "sound_control.h"
 #include "splash_window.h"
+#include "system_limits.h"
 #include "voice.h"
 
 namespace {
@@ -49,6 +51,13 @@ int main(int argc, char* argv[]) {
     // while Qt starts.
     kelvoria::Ending ending;
     kelvoria::SignalWatch watch;
+    // The machine's limits met now, in one line, rather than as a window
+    // that never paints.
+    if (const auto short_of = kelvoria::system_limits::Check()) {
+        kelvoria::Say(
+            kelvoria::PanelFailure(kelvoria::FailureCode::SystemLimit, *short_of).message());
+        return 1;
+    }
     QApplication app(argc, argv);
     if (const auto status = kelvoria::RefuseLeftovers(argc, argv)) {
         return *status;

@@ -8,6 +8,7 @@
 
 #include "ending.h"
 #include "failure.h"
+#include "system_limits.h"
 #include "voice.h"
 
 namespace kelvoria {
@@ -25,6 +26,9 @@ void QtLifecycle::ReportFailure(const PanelFailure& failure,
     }
     if (!Ending::BoxesAllowed()) {
         return;  // the display is gone, or Qt has failed: nowhere to show a box
+    }
+    if (!system_limits::ReleaseForBox()) {
+        return;  // a box at the descriptor limit would hang, drawn black
     }
     const std::string_view title = ProgramName();
     QMessageBox box(QMessageBox::Critical,

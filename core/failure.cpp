@@ -42,6 +42,8 @@ const char* FailureText(FailureCode code) {
             return "The connection to the display was lost";
         case FailureCode::Internal:
             return "The panel met an error it did not expect";
+        case FailureCode::SystemLimit:
+            return "The system gives the panel too few threads or open files";
     }
     return "Unknown failure";
 }

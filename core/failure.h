@@ -27,6 +27,7 @@ enum class FailureCode : int {
     NoDisplay = 3001,
     DisplayLost = 3002,
     Internal = 9000,
+    SystemLimit = 9001,
 };
 
 const char* FailureText(FailureCode code);

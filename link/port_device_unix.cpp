@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -134,6 +135,14 @@ QString WhyNotMade(const QString& folder, int error) {
         case EPERM:
             return QStringLiteral("this user may not make files in %1").arg(name);
         case ENOENT: {
+            // There, but a file system that makes no files (proc, sysfs).
+            if (struct stat there{};
+                ::stat(local.constData(), &there) == 0 && S_ISDIR(there.st_mode)) {
+                const QByteArray type = QStorageInfo(folder).fileSystemType();
+                return QStringLiteral("%1 is on a %2 file system, where no file can be made")
+                    .arg(name,
+                         type.isEmpty() ? QStringLiteral("special") : QString::fromLatin1(type));
+            }
             struct stat link {};
             if (::lstat(local.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
                 return QStringLiteral("%1 leads to %2, which does not exist")

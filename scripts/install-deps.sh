@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-private-dev qt6-serialport-dev libsndfile1-dev libpulse-dev
           libgtest-dev cmake ninja-build g++ fonts-liberation2 xvfb openbox xdotool x11-utils
-          x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox
+          x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox pipewire-bin pipewire-pulse
           libxcb1-dev libxcb-xkb-dev libxdamage-dev scdoc lintian desktop-file-utils appstream
           dbus at-spi2-core python3-pyatspi libwayland-dev qt6-wayland weston clang-format
           # The Windows build (scripts/build-windows.sh) and its tests under Wine.

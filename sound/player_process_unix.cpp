@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -28,31 +30,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How the player ended once it is reaped; nothing while it runs. A child
-// already reaped by the system (the panel started with SIGCHLD ignored)
-// counts as ended normally.
-std::optional<int> Reaped(pid_t pid) {
-    int status = 0;
-    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
-    if (reaped == pid) {
-        return status;
+// Whether the player has ended: Running, or Ended and left unreaped (so that
+// its number, and its group's, stay its own until it is reaped), or Gone, reaped
+// already by the system (the panel started with SIGCHLD ignored).
+enum class State { Running, Ended, Gone };
+
+State StateOf(pid_t pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return errno == ECHILD ? State::Gone : State::Running;
     }
-    if (reaped < 0 && errno == ECHILD) {
-        return 0;
-    }
-    return std::nullopt;
+    return info.si_pid == pid ? State::Ended : State::Running;
 }
 
-// Waits until deadline for the player to end, and reaps it; pidfd, when
-// there is one, wakes the wait as it ends. Signals do not lengthen the wait.
-std::optional<int> ReapBy(pid_t pid, int pidfd, Clock::time_point deadline) {
+// Waits until deadline for the player to end; pidfd, when there is one,
+// wakes the wait as it ends. Signals do not lengthen the wait.
+bool EndsBy(pid_t pid, int pidfd, Clock::time_point deadline) {
     for (;;) {
-        if (const auto status = Reaped(pid)) {
-            return status;
+        if (StateOf(pid) != State::Running) {
+            return true;
         }
         const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
-            return std::nullopt;
+            return false;
         }
         if (pidfd >= 0) {
             pollfd ended{pidfd, POLLIN, 0};
@@ -63,6 +63,20 @@ std::optional<int> ReapBy(pid_t pid, int pidfd, Clock::time_point deadline) {
             ::nanosleep(&nap, nullptr);
         }
     }
+}
+
+// An ended player's status, once whatever it started in its group is killed
+// too: its unreaped end still holds the group's number, so the signal reaches
+// nothing else.
+int Reap(pid_t pid) {
+    if (StateOf(pid) == State::Gone) {
+        return 0;
+    }
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
 // fd moved above the three standard descriptors and the player's file (3), so
@@ -135,7 +149,10 @@ void PlayerProcess::Play() {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: whatever it starts is ended with it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const QByteArray program = QFile::encodeName(program_);
     std::string parent = std::to_string(::getpid());
@@ -160,29 +177,62 @@ void PlayerProcess::Play() {
     // to another process meanwhile; none when the system has no such thing.
     pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
     stop_fd_ = stop_line[1];
+    // Reaped as soon as it ends by itself, where the thread that started it
+    // handles its events; without them (or process descriptors) at Stop.
+    if (pidfd_ >= 0 && QAbstractEventDispatcher::instance()) {
+        ended_watch_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+        QObject::connect(ended_watch_.get(), &QSocketNotifier::activated, ended_watch_.get(),
+                         [this] { OnEnded(); });
+    }
+}
+
+void PlayerProcess::OnEnded() {
+    if (pid_ < 0 || StateOf(pid_) == State::Running) {
+        return;
+    }
+    // Not deleted inside its own signal.
+    QSocketNotifier* watch = ended_watch_.release();
+    watch->setEnabled(false);
+    watch->deleteLater();
+    Collect(false);
 }
 
 void PlayerProcess::Stop() {
     if (pid_ < 0) {
         return;
     }
+    ended_watch_.reset();
     // The end of its stop line ends the sound; a player that does not answer
-    // is killed.
+    // is killed, with its group.
     ::close(std::exchange(stop_fd_, -1));
-    auto status = ReapBy(pid_, pidfd_, Clock::now() + kStopGrace);
     bool killed = false;
-    if (!status) {
+    if (!EndsBy(pid_, pidfd_, Clock::now() + kStopGrace)) {
         killed = pidfd_ >= 0 ? ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) == 0
                              : ::kill(pid_, SIGKILL) == 0;
-        status = ReapBy(pid_, pidfd_, Clock::now() + kKillBound);
+        ::kill(-pid_, SIGKILL);
+        if (!EndsBy(pid_, pidfd_, Clock::now() + kKillBound)) {
+            Say("the sound player (process " + std::to_string(pid_) +
+                ") did not end when killed; left behind");
+            Forget();
+            return;
+        }
     }
-    if (!status) {
-        Say("the sound player (process " + std::to_string(pid_) +
-            ") did not end when killed; left behind");
-    } else if (WIFSIGNALED(*status) && !(killed && WTERMSIG(*status) == SIGKILL)) {
+    Collect(killed);
+}
+
+void PlayerProcess::Collect(bool killed) {
+    const int status = Reap(pid_);
+    if (WIFSIGNALED(status) && !(killed && WTERMSIG(status) == SIGKILL)) {
         // A player that crashed on the file: the sound is lost, nothing else.
         Say("the start-up sound " + shown_name_ + ": cut short: its player ended on signal " +
-            std::to_string(WTERMSIG(*status)) + " (" + ::strsignal(WTERMSIG(*status)) + ")");
+            std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) + ")");
+    }
+    Forget();
+}
+
+void PlayerProcess::Forget() {
+    if (stop_fd_ >= 0) {
+        ::close(std::exchange(stop_fd_, -1));
     }
     if (pidfd_ >= 0) {
         ::close(std::exchange(pidfd_, -1));

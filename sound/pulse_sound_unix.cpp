@@ -54,7 +54,7 @@ int PulseSound::Play(int file_fd, int stop_fd) {
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return 0;
     }
-    SetDeadline("did not answer");
+    SetDeadline("not played: the sound server did not answer");
     if (pa_mainloop_run(loop_, nullptr) < 0) {
         status_ = 1;
     }
@@ -98,6 +98,10 @@ void PulseSound::OnContextState(pa_context* context, void* self_pointer) {
     }
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
+            // It answered: from now on the wait is for a stream to a sink (a
+            // server with no session manager answers but gives neither).
+            self->SetDeadline(
+                "not played: the sound server answered, but no stream or sink came up");
             self->OpenStream();
             break;
         case PA_CONTEXT_FAILED:
@@ -146,7 +150,8 @@ void PulseSound::OnStreamState(pa_stream* stream, void* self_pointer) {
     switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
             self->started_ = true;
-            self->ClearDeadline();
+            // From now on the server must keep asking for the sound.
+            self->SetDeadline("cut short: the sound server took nothing more");
             break;
         case PA_STREAM_FAILED:
             if (self->started_) {
@@ -167,6 +172,7 @@ void PulseSound::OnStreamState(pa_stream* stream, void* self_pointer) {
 void PulseSound::OnWritable(pa_stream*, size_t bytes, void* self_pointer) {
     auto* self = static_cast<PulseSound*>(self_pointer);
     if (!self->ended_ && !self->draining_) {
+        self->RestartDeadline();
         self->Feed(bytes);
     }
 }
@@ -220,6 +226,12 @@ void PulseSound::SetDeadline(const char* what) {
                                       &PulseSound::OnDeadline, this);
 }
 
+void PulseSound::RestartDeadline() {
+    if (deadline_) {
+        pa_context_rttime_restart(context_, deadline_, pa_rtclock_now() + kServerDeadline.count());
+    }
+}
+
 void PulseSound::ClearDeadline() {
     if (deadline_) {
         pa_mainloop_get_api(loop_)->time_free(deadline_);
@@ -234,7 +246,7 @@ void PulseSound::OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timev
         return;  // ended by something else in the same pass of the loop
     }
     if (self->deadline_what_) {
-        self->Report("not played: the sound server %s within %lld s", self->deadline_what_,
+        self->Report("%s within %lld s", self->deadline_what_,
                      static_cast<long long>(kServerDeadline.count() / 1000000));
     }
     self->End(0);

@@ -11,8 +11,9 @@ namespace kelvoria {
 // decodes it a little at a time as the server asks for more, and libpulse's
 // asynchronous API plays it, served by PulseAudio or by PipeWire's pulse
 // server alike. Nothing waits on the server without a deadline: the
-// connection and the stream each have 2 s to come up, the last of the sound
-// 2 s to drain, and a byte or the end of the stop descriptor ends it at once.
+// connection and the stream each have 2 s to come up, the server 2 s between
+// two requests for more while it plays, the last of the sound 2 s to drain,
+// and a byte or the end of the stop descriptor ends it at once.
 // What goes wrong is said once on standard error, naming the file.
 class PulseSound {
 public:
@@ -40,6 +41,7 @@ private:
     void Feed(size_t bytes);
     void Drain();
     void SetDeadline(const char* what);
+    void RestartDeadline();
     void ClearDeadline();
     void End(int status);
     void Release();

@@ -15,9 +15,13 @@ namespace kelvoria {
 
 // Lives on the sound thread: the file and the player are opened, used and
 // released there only.
+// It shares whether the sound plays with its control rather than pointing
+// into it: a control that gave up waiting for the thread (Finish timed out)
+// and went away leaves the worker's last commands writing to something alive.
 class SoundWorker : public QObject {
 public:
-    explicit SoundWorker(std::atomic<bool>& playing) : playing_(playing) {}
+    explicit SoundWorker(std::shared_ptr<std::atomic<bool>> playing)
+        : playing_(std::move(playing)) {}
 
     void Open(const QString& path) {
         file_ = std::make_unique<SoundFile>(path);
@@ -42,14 +46,14 @@ public:
     void Play() {
         if (player_ && file_) {
             player_->Play();
-            playing_ = true;
+            *playing_ = true;
         }
     }
     void Stop() {
         if (player_) {
             player_->Stop();
         }
-        playing_ = false;
+        *playing_ = false;
     }
     // The last command: stops the sound and lets go of the server and the file.
     void Release() {
@@ -59,7 +63,7 @@ public:
     }
 
 private:
-    std::atomic<bool>& playing_;
+    std::shared_ptr<std::atomic<bool>> playing_;
     std::unique_ptr<SoundFile> file_;
     std::unique_ptr<SoundPlayer> player_;
 };
@@ -92,12 +96,25 @@ void SoundControl::Send(std::string_view command) {
         if (stop || device_type_ != "WaveAudio") {
             return;  // nothing started, nothing to stop
         }
+        if (no_thread_) {
+            return;  // said once already
+        }
         thread_ = std::make_unique<QThread>();
         thread_->setObjectName(QStringLiteral("sound"));
         worker_ = std::make_unique<SoundWorker>(playing_);
         worker_->moveToThread(thread_.get());
         LowerPriorityOnStart(*thread_);
         thread_->start(QThread::LowPriority);
+        if (!thread_->isRunning()) {
+            // The system gives no more threads (a process limit): the
+            // commands would wait for a thread that never runs. Silence.
+            no_thread_ = true;
+            worker_.reset();
+            thread_.reset();
+            Say("the start-up sound has no thread to play on (the system gave none); the splash "
+                "is silent");
+            return;
+        }
     }
     SoundWorker* worker = worker_.get();
     if (open) {
@@ -107,7 +124,7 @@ void SoundControl::Send(std::string_view command) {
         QMetaObject::invokeMethod(worker, [worker] { worker->Play(); });
     } else {
         QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); });
-        playing_ = false;
+        *playing_ = false;
     }
 }
 
@@ -127,7 +144,7 @@ bool SoundControl::Finish(std::chrono::milliseconds bound) {
     }
     worker_.reset();
     thread_.reset();
-    playing_ = false;
+    *playing_ = false;
     return true;
 }
 

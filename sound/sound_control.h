@@ -58,7 +58,7 @@ public:
     static QString HomeFolder();
 
     // True once the sound thread has a file to play and has been asked to play it.
-    bool IsPlaying() const { return playing_; }
+    bool IsPlaying() const { return *playing_; }
 
 private:
     void Send(std::string_view command);
@@ -69,7 +69,9 @@ private:
     std::unique_ptr<SoundWorker> worker_;
     QString device_type_;
     QString file_name_;
-    std::atomic<bool> playing_{false};
+    // Shared with the worker, which may outlive this object (see ~SoundControl).
+    std::shared_ptr<std::atomic<bool>> playing_ = std::make_shared<std::atomic<bool>>(false);
+    bool no_thread_ = false;  // the system refused the thread: silence from then on
 };
 
 }  // namespace kelvoria

@@ -22,14 +22,31 @@
 #include "pulse_sound_unix.h"
 #include "voice.h"
 
+namespace {
+
+extern "C" void EndGroup(int) {
+    ::kill(0, SIGKILL);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     if (argc != 3) {
         kelvoria::Say("kelvoria-sound-player is started by the panel, not by hand");
         return 2;
     }
-    // Ends with the panel, however the panel ends; and not at all if the
-    // panel has ended already.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Ends with the panel, however the panel ends, and so does whatever it
+    // started: the panel makes it the leader of a group of its own, which the
+    // signal ends whole. Not at all if the panel has ended already.
+    if (::getpgrp() == ::getpid()) {
+        struct sigaction end_group {};
+        end_group.sa_handler = EndGroup;
+        sigemptyset(&end_group.sa_mask);
+        ::sigaction(SIGTERM, &end_group, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    } else {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    }
     if (std::to_string(::getppid()) != argv[2]) {
         return 0;
     }

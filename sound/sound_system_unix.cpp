@@ -57,14 +57,25 @@ std::unique_ptr<SoundPlayer> MakeSoundPlayer() {
     // Beside the program in the build tree, else where the installation puts
     // it, relative to the program's folder.
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {dir + QStringLiteral("/" KELVORIA_SOUND_PLAYER),
-          dir + QStringLiteral("/" KELVORIA_SOUND_PLAYER_DIR "/" KELVORIA_SOUND_PLAYER)}) {
-        if (QFileInfo(candidate).isExecutable()) {
+    const QString candidates[] = {QDir::cleanPath(dir + QStringLiteral("/" KELVORIA_SOUND_PLAYER)),
+                                  QDir::cleanPath(dir + QStringLiteral("/" KELVORIA_SOUND_PLAYER_DIR
+                                                                       "/" KELVORIA_SOUND_PLAYER))};
+    for (const QString& candidate : candidates) {
+        if (const QFileInfo there(candidate); there.isFile() && there.isExecutable()) {
             return std::make_unique<PlayerProcess>(candidate);
         }
     }
-    Say("the sound player " KELVORIA_SOUND_PLAYER " is missing; the splash is silent");
+    // Where it was looked for, and why it was not taken.
+    for (const QString& candidate : candidates) {
+        if (const QFileInfo there(candidate); there.exists()) {
+            Say("the sound player " + candidate.toStdString() +
+                (there.isDir() ? " is a folder" : " is not executable") + "; the splash is silent");
+            return nullptr;
+        }
+    }
+    Say("the sound player " KELVORIA_SOUND_PLAYER " is missing (looked for " +
+        candidates[0].toStdString() + " and " + candidates[1].toStdString() +
+        "); the splash is silent");
     return nullptr;
 }
 

@@ -305,6 +305,8 @@ expect_display_lost_ending() {
     grep -q -x "Kelvoria Shutter Display: Error 3002: The connection to the display was lost (.*)" ||
     fail "${where}unexpected failure text: $(cat "$WORK/panel.err")"
   [ "$(grep -c Error "$WORK/panel.err")" = 1 ] || fail "${where}reported more than once: $(cat "$WORK/panel.err")"
+  # Told once: no line of Qt's own about it, before or after.
+  [ "$(grep -c . "$WORK/panel.err")" = 1 ] || fail "${where}more than the one line: $(cat "$WORK/panel.err")"
   expect_no_crash_text "$WORK/panel.err"
   line_has_only_commands || fail "${where}stray bytes on the line: $(line_bytes)"
   expect_line_restored "$KELVORIA_PORT1" "$settings"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The lock folder's faults told truly. /var/lock leads to /run/lock, where
 # serial programs keep their lock files; in a private mount namespace it is
-# made full (no space, or no free inodes), read-only or missing, and the panel
+# made full (no space, or no free inodes), read-only, missing or a proc file
+# system (where nothing can be made, whatever the permissions), and the panel
 # started against a pseudo-terminal. Where no lock file can be made, the panel
 # names the file and the reason (Error 1013, status 1), never "in use". Where
 # the serial library takes a lock in another folder (/tmp), the panel goes on
@@ -42,12 +43,17 @@ missing() {
   mount -t tmpfs -o mode=755 run /run
   MOUNTED=/run
 }
+proc() {
+  mount -t proc proc /run/lock
+  MOUNTED=/run/lock
+}
 
 # case        | folder made by | what the panel says (after "Kelvoria Shutter Display: ")
 CASES="
 no space      | no_space       | Error 1013: The lock file for serial port 1 could not be made ($PORT: /var/lock/$NAME: No space left on device: the file system of /var/lock (/run/lock) is full; see df -h /var/lock)
 no inodes     | no_inodes      | Error 1013: The lock file for serial port 1 could not be made ($PORT: /var/lock/$NAME: No space left on device: the file system of /var/lock (/run/lock) has no free inodes left; see df -i /var/lock)
 read-only     | read_only      | the lock file for serial port 1 ($PORT) is /tmp/$NAME, not in /var/lock where other serial programs look for it: /var/lock (/run/lock) is read-only
+proc          | proc           | Error 1013: The lock file for serial port 1 could not be made ($PORT: /var/lock/$NAME: No such file or directory: /var/lock (/run/lock) is on a proc file system, where no file can be made)
 missing       | missing        | the lock file for serial port 1 ($PORT) is /tmp/$NAME, not in /var/lock where other serial programs look for it: /var/lock leads to /run/lock, which does not exist
 "
 
@@ -61,7 +67,7 @@ while IFS='|' read -r name make says; do
     wait_for 30 grep -q Error "$WORK/panel.err" || fail "$name: nothing on standard error"
     acknowledge_box "$box" "$PANEL_PID" 1000
     expect_status "$PANEL_PID" 1
-    [ -z "$(ls -A /run/lock | grep -v filler)" ] || fail "$name: left in /run/lock: $(ls -A /run/lock)"
+    [ "$make" = proc ] || [ -z "$(ls -A /run/lock | grep -v filler)" ] || fail "$name: left in /run/lock: $(ls -A /run/lock)"
   else
     W=$(window_of "KELVORIA 2001")
     click_at "$W" 444 140   # SHUTTER4

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The sound server killed, terminated or stopped while the start-up sound
-# plays: the sound ends and nothing else. The splash hands over, the main
+# plays: the sound ends and nothing else (a stopped server is given 2 s, then
+# told), its player reaped as it ends. The splash hands over, the main
 # window answers (SHUTTER1 reaches the line) and END PROGRAM ends with status 0;
 # and the panel ended on the splash while the server is stopped.
 source "$(dirname "$0")/lib.sh"
@@ -22,6 +23,16 @@ for signal in KILL TERM STOP; do
   kill -"$signal" "$server_pid"
   sleep 1
   kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended when the server got SIG$signal"
+  # A server that stops taking the sound mid-stream is given 2 s, as one that
+  # does not answer is, and told; the splash stays up meanwhile.
+  if [ "$signal" = STOP ]; then
+    wait_for 50 grep -q . "$WORK/panel.err" || fail "a server stopped mid-stream was not told"
+    grep -q -x "Kelvoria Shutter Display: the start-up sound .*: cut short: the sound server took nothing more within 2 s" \
+      "$WORK/panel.err" || fail "a server stopped mid-stream was told as: $(cat "$WORK/panel.err")"
+  fi
+  # The player, ended with its sound, is reaped then, not when the splash goes.
+  wait_for 50 bash -c "[ -z \"\$(pgrep -P $PANEL_PID)\" ]" ||
+    fail "SIG$signal: the panel still has a child with its splash up: $(ps -o pid,stat,args --ppid "$PANEL_PID")"
   click_splash_away
   W=$(window_of "KELVORIA 2001")
   click_at "$W" 52 244   # SHUTTER1

@@ -4,7 +4,8 @@
 # closes the port and ends with status 1 and one numbered error on standard
 # error, its own sentence first. Nothing resumes: the line falls silent, no
 # lock file is left, the line's settings are put back and an ordinary user
-# may open the line.
+# may open the line. A healthy Wayland desktop that Qt talks about a lot is
+# not taken for a lost one.
 #
 # Weston runs with its X11 back end on the test's virtual display, so that
 # xdotool's keys reach the panel through it: a key dismisses the splash, Tab
@@ -28,6 +29,36 @@ keys() {
   timeout 2 xdotool windowactivate --sync "$WESTON_WINDOW" >/dev/null 2>&1 || true
   xdotool key --delay 50 "$@"
 }
+
+# A healthy desktop that Qt talks about: every message asks the display's
+# connection whether it broke, and Qt's debug lines are many. The panel must
+# take none of them for a lost display: the key reaches SHUTTER1 and the
+# panel lives until END PROGRAM, with status 0 and no error.
+start_weston
+e2e_start_sim
+WAYLAND_DISPLAY=kelvoria-wl QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='*.debug=true' "$PANEL" \
+  >"$WORK/panel.out" 2>"$WORK/panel.err" &
+PANEL_PID=$!
+lock=$(lock_file_of "$KELVORIA_PORT1")
+for ((try = 0; try < 20; try++)); do
+  [ -e "$lock" ] && break
+  sleep 0.5
+  keys x 2>/dev/null || true
+done
+wait_for 30 test -e "$lock" || fail "healthy: the main window did not open the port: $(tail -n 5 "$WORK/panel.err")"
+sleep 0.5
+said=$(grep -c . "$WORK/panel.err")
+keys space   # the focus starts on SHUTTER1
+expect_bytes "80"
+sleep 1
+kill -0 "$PANEL_PID" 2>/dev/null || fail "healthy: the panel ended: $(grep Error "$WORK/panel.err")"
+[ "$(grep -c . "$WORK/panel.err")" -gt "$said" ] || fail "healthy: Qt said nothing after the start: the case proves nothing"
+kill -TERM "$PANEL_PID"
+expect_exit 0
+! grep -q 'Kelvoria Shutter Display: Error' "$WORK/panel.err" ||
+  fail "healthy: $(grep 'Kelvoria Shutter Display: Error' "$WORK/panel.err")"
+echo "healthy: $(($(grep -c . "$WORK/panel.err") - said)) lines of Qt's after the start, no ending"
+{ kill "$WESTON_PID" "$SIM_PID"; wait "$WESTON_PID" "$SIM_PID" || true; } 2>/dev/null
 
 for where in idle routine3; do
   rm -f "$WORK/port" "$WORK/line.bin"

@@ -2,12 +2,14 @@
 // checked file from its beginning on descriptor 3, the name to say, the
 // panel's process, nothing else of the panel's), and that stopping always
 // leaves no player behind: one that answers its stop line ends by itself, one
-// that does not is killed.
+// that does not is killed. A player that ends by itself is reaped as it ends,
+// and whatever a player starts ends with it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,8 +51,35 @@ bool Holds(const QTemporaryDir& dir, const char* name, const QByteArray& want) {
     return false;
 }
 
+// Gone and reaped: a child of this process that has ended but is not reaped
+// still answers.
 bool Gone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Gone, or ended and waiting for a parent that is not this process (the
+// system's first process, which may be slow to reap it).
+bool Ended(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype after_name = line.lastIndexOf(')');
+    return after_name < 0 || line.mid(after_name + 2, 1) == "Z";
+}
+
+// Up to 5 s, handling this thread's events meanwhile, for done to hold.
+template <typename Done>
+bool Within5s(Done done) {
+    for (int i = 0; i < 500; ++i) {
+        QCoreApplication::processEvents();
+        if (done()) {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 // Notes what it was given, reads its file to the end, then waits for the end
@@ -231,6 +260,97 @@ TEST_F(PlayerProcessTest, APlayerThatCrashesIsNamedOnceAndAKilledOneIsNot) {
             EXPECT_EQ(said, "");
         }
     }
+}
+
+// Ends at once, by itself.
+constexpr char kQuick[] = R"(#!/bin/sh
+exit 0
+)";
+
+// Where the thread that started it handles events (the panel's sound thread
+// does), a player that ends by itself is reaped then, not left a zombie until
+// the next Stop, and a crash is said as it happens.
+TEST_F(PlayerProcessTest, APlayerThatEndsByItselfIsReapedAsItEnds) {
+    int argc = 1;
+    char name[] = "player_process_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication events(argc, argv);
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{"quick", kQuick, ""},
+          Case{"crashing", kCrashing,
+               "Kelvoria Shutter Display: the start-up sound aamra[1].wav: cut short: its player "
+               "ended on signal 11 (Segmentation fault)\n"}}) {
+        SCOPED_TRACE(c.name);
+        PlayerProcess player(Write(dir, c.name, c.script, true));
+        player.Open(sound, QStringLiteral("aamra[1].wav"));
+        testing::internal::CaptureStderr();
+        player.Play();
+        const pid_t pid = player.Pid();
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(Within5s([pid] { return Gone(pid); })) << "the ended player was not reaped";
+        EXPECT_EQ(player.Pid(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        testing::internal::CaptureStderr();
+        player.Stop();  // nothing left to stop, nothing more to say
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Starts a process of its own in the background, notes it, then waits for its
+// stop line (or, given "quits", ends at once).
+constexpr char kParent[] = R"(#!/bin/sh
+sleep 600 </dev/null >/dev/null 2>&1 &
+echo $! > "${0%/*}/child"
+[ "$1" = quits ] && exit 0
+cat > /dev/null
+)";
+
+// Whatever the player started ends with it: stopped by its line, killed, or
+// ended by itself.
+TEST_F(PlayerProcessTest, WhatThePlayerStartedEndsWithIt) {
+    int argc = 1;
+    char name[] = "player_process_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication events(argc, argv);
+    const QString parent = Write(dir, "parent", kParent, true);
+    const QString deaf = Write(
+        dir, "deaf-parent", QByteArray(kParent).replace("cat > /dev/null", "exec sleep 600"), true);
+    struct Case {
+        const char* name;
+        QString program;
+        const char* shown_name;  // the player's first argument
+        bool stopped;            // by Stop, or by itself
+    };
+    for (const Case& c :
+         {Case{"stopped by its line", parent, "sound", true}, Case{"killed", deaf, "sound", true},
+          Case{"ended by itself", parent, "quits", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath(QStringLiteral("child")));
+        PlayerProcess player(c.program);
+        player.Open(sound, QString::fromLatin1(c.shown_name));
+        player.Play();
+        const pid_t pid = player.Pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(Within5s([&] { return Read(dir, "child").endsWith('\n'); }));
+        const pid_t child = Read(dir, "child").trimmed().toInt();
+        ASSERT_GT(child, 0);
+        if (c.stopped) {
+            player.Stop();
+        }
+        EXPECT_TRUE(Within5s([pid] { return Gone(pid); })) << "the player was not reaped";
+        EXPECT_TRUE(Within5s([child] { return Ended(child); }))
+            << "process " << child << ", started by the player, outlived it";
+        if (!Ended(child)) {
+            ::kill(child, SIGKILL);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(PlayerProcessTest, AMissingPlayerOrFileIsSilence) {

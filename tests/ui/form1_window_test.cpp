@@ -289,6 +289,9 @@ private slots:
         QTest::newRow("beam") << QPoint(600, 180) << QColor(0xd8, 0x40, 0x40);
         QTest::newRow("sky, below the beam") << QPoint(600, 182) << QColor(173, 184, 195);
         QTest::newRow("rail") << QPoint(600, 293) << QColor(0x6d, 0x78, 0x84);
+        QTest::newRow("rail, first row") << QPoint(600, 286) << QColor(0x6d, 0x78, 0x84);
+        QTest::newRow("rail, last row") << QPoint(600, 300) << QColor(0x6d, 0x78, 0x84);
+        QTest::newRow("sky, first row below the rail") << QPoint(600, 301) << QColor(156, 168, 179);
         QTest::newRow("sky, last row above the base") << QPoint(780, 329) << QColor(151, 163, 174);
         QTest::newRow("base") << QPoint(780, 360) << QColor(0x3a, 0x42, 0x4c);
         const QPoint housings[] = {{70, 212},  {210, 115}, {330, 215},

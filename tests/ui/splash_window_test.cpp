@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
@@ -313,8 +316,37 @@ private slots:
         QCOMPARE(main_shown, 0);
     }
 
+    // The player lies beside this test as beside the program: with the file
+    // there the sound plays, with the file gone it does not, whatever was
+    // played before.
     void aMissingSoundFileIsSilent() {
         // init() already ran "Open" and "Play" on a file that is not there.
+        QTest::qWait(500);
+        QVERIFY(!sound->IsPlaying());
+        // Another file, beside it: the splash's own stays missing.
+        const QString file = drive_c.filePath(QStringLiteral("My Music/played.wav"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        {
+            QFile wave(file);
+            QVERIFY(wave.open(QIODevice::WriteOnly));
+            QVERIFY(wave.write("RIFF, as far as the splash can tell") > 0);
+        }
+        SoundControl played;
+        played.SetDeviceType(QStringLiteral("WaveAudio"));
+        played.SetFileName(QStringLiteral("C:\\My Music\\played.wav"));
+        played.Command("Open");
+        played.Command("Play");
+        QTRY_VERIFY(played.IsPlaying());
+        played.Command("Stop");
+        QVERIFY(!played.IsPlaying());
+        QVERIFY(QFile::remove(file));
+        played.Command("Open");
+        played.Command("Play");
+        // The thread has had its commands well before this.
+        QTest::qWait(500);
+        QVERIFY(!played.IsPlaying());
+        QVERIFY(played.Finish());
+
         QVERIFY(!sound->IsPlaying());
         sound->Command("Stop");
         QVERIFY(splash->isVisible());

@@ -101,6 +101,23 @@ case_session_end() {
   expect_exit 0
 }
 
+# A log-off that another program cancels: asked, then told that the session
+# goes on (WM_ENDSESSION with wParam FALSE). The panel lives on: a shutter
+# still answers, and END PROGRAM ends it with status 0.
+case_session_end_cancelled() {
+  local helper=$WINDOWS_FOLDER/../cmake/tests/wine/helpers/kelvoria-end-session.exe
+  [ -f "$helper" ] || wine_skip "no $helper: run bash scripts/build-windows.sh"
+  wine_start_panel
+  wine "$helper" "KELVORIA 2001" >"$WORK/end-session.log" 2>&1 ||
+    fail "the cancelled log-off was not sent: $(cat "$WORK/end-session.log")"
+  sleep 1
+  kill -0 "$PANEL_PID" 2>/dev/null || fail "a cancelled log-off ended the panel"
+  click "${SHUTTER[1]}"
+  expect_bytes "80"
+  click "$END_PROGRAM"
+  expect_exit 0
+}
+
 # Started from a console, Ctrl-C there ends the panel as END PROGRAM does,
 # mid-routine: status 0, not the status of a program Ctrl-C killed. The
 # console is a helper that starts the panel and sends Ctrl-C once told to.

@@ -195,9 +195,9 @@ case_startup_sound() {
   e2e_start_sound
   e2e_start_panel_splash
   sleep 3
+  expect_no_audio_driver_in_panel
   local player
   player=$(wine_player) || fail "no sound player while the splash waits"
-  expect_no_audio_driver_in_panel
   local during=$(now)
   dismiss_splash 10 press_key_on "$SPLASH"
   MAIN=$(window_of "KELVORIA 2001")

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "player_crash_win.h"
 #include "voice.h"
 
 namespace {
@@ -54,8 +55,7 @@ int wmain(int argc, wchar_t* argv[]) {
         kelvoria::Say("kelvoria-sound-player is started by the panel, not by hand");
         return 2;
     }
-    // A crash ends this process with its status, without a box or a debugger.
-    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    kelvoria::EndPlayerOnCrash();
     // No output device: silence, as on other systems.
     if (::waveOutGetNumDevs() == 0) {
         return 0;

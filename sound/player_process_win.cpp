@@ -103,10 +103,19 @@ void PlayerProcess::Play() {
         return;
     }
     ::SetHandleInformation(line_write, HANDLE_FLAG_INHERIT, 0);
+    // The report line: the player's one byte before it ends by itself.
+    HANDLE report_read = nullptr;
+    HANDLE report_write = nullptr;
+    if (!::CreatePipe(&report_read, &report_write, &inherit, 0)) {
+        ::CloseHandle(line_read);
+        ::CloseHandle(line_write);
+        return;
+    }
+    ::SetHandleInformation(report_read, HANDLE_FLAG_INHERIT, 0);
     // Its lines go where the panel's go; nothing else of the panel's (not the
     // port) is handed down.
     const HANDLE error_out = Inheritable(::GetStdHandle(STD_ERROR_HANDLE));
-    std::vector<HANDLE> handed{line_read};
+    std::vector<HANDLE> handed{line_read, report_write};
     if (error_out) {
         handed.push_back(error_out);
     }
@@ -122,6 +131,7 @@ void PlayerProcess::Play() {
     start.StartupInfo.cb = sizeof start;
     start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     start.StartupInfo.hStdInput = line_read;
+    start.StartupInfo.hStdOutput = report_write;
     start.StartupInfo.hStdError = error_out;
     start.lpAttributeList = listed ? attributes : nullptr;
 
@@ -141,11 +151,13 @@ void PlayerProcess::Play() {
         ::DeleteProcThreadAttributeList(attributes);
     }
     ::CloseHandle(line_read);
+    ::CloseHandle(report_write);
     if (error_out) {
         ::CloseHandle(error_out);
     }
     if (!ok) {
         ::CloseHandle(line_write);
+        ::CloseHandle(report_read);
         if (!std::exchange(spawn_reported_, true)) {
             Say("the sound player " + program_.toStdString() + " could not be started (" +
                 SystemMessage(error) + "); the splash is silent");
@@ -159,6 +171,7 @@ void PlayerProcess::Play() {
     ::CloseHandle(started.hThread);
     process_ = started.hProcess;
     stop_line_ = line_write;
+    report_ = report_read;
 }
 
 void PlayerProcess::Stop() {
@@ -175,17 +188,23 @@ void PlayerProcess::Stop() {
         ended = ::WaitForSingleObject(process_, DWORD(kKillBound.count())) == WAIT_OBJECT_0;
     }
     DWORD status = 0;
+    // Its word, if it ended by itself: the pipe holds the byte, or nothing
+    // and its end, since the player is gone.
+    char word = 0;
+    DWORD read = 0;
+    const bool said = ended && ::ReadFile(report_, &word, 1, &read, nullptr) && read == 1;
+    ::CloseHandle(std::exchange(report_, nullptr));
     if (!ended) {
         Say("the sound player (process " + std::to_string(::GetProcessId(process_)) +
             ") did not end when ended; left behind");
-    } else if (::GetExitCodeProcess(process_, &status) && status > 2 &&
+    } else if (::GetExitCodeProcess(process_, &status) && !said &&
                !(killed && status == kEndedByThePanel)) {
         // A player that crashed or aborted on the file: the sound is lost,
-        // nothing else. Its own statuses (0 to 2) need no word here.
+        // nothing else. One that ended by itself said so on its report line.
         char code[16];
         std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
         Say("the start-up sound " + shown_name_.toStdString() +
-            ": cut short: its player ended with status " + code);
+            ": cut short: its player ended without a word, with status " + code);
     }
     ::CloseHandle(std::exchange(process_, nullptr));
 }

@@ -15,8 +15,8 @@ namespace kelvoria {
 // job closes, that is when the panel ends, however it ends. Stopping closes
 // the line and, should the player not be gone within kStopGrace, ends it;
 // either way it is gone before Stop returns, within kStopGrace + kKillBound.
-// A player that ended in a way of its own making (a crash, an abort) is
-// named in one line.
+// A player that ended without its word on its report line (its standard
+// output), as a crash or an abort ends it, is named in one line.
 class PlayerProcess : public SoundPlayer {
 public:
     static constexpr std::chrono::milliseconds kStopGrace{100};
@@ -37,6 +37,7 @@ private:
     QString shown_name_;
     void* process_ = nullptr;    // the running player's handle
     void* stop_line_ = nullptr;  // the write end of its standard input
+    void* report_ = nullptr;     // the read end of its standard output
     bool spawn_reported_ = false;
 };
 

@@ -9,7 +9,10 @@
 // input is the panel's stop line: a byte on it, or its end (the panel
 // stopping the sound, or gone), ends the sound at once. Exits 0 when the
 // sound ended or was stopped, 1 when it could not be played, 2 when started
-// wrongly. A window program with no window: it never opens a console.
+// wrongly, and in each case first writes one byte on standard output, its
+// report line: a player that ends without it ended in a way of its own (under
+// Wine an audio driver that aborts ends the process with status 0). A window
+// program with no window: it never opens a console.
 #include <windows.h>
 // After windows.h, which defines its types.
 #include <mmsystem.h>
@@ -21,6 +24,16 @@
 #include "voice.h"
 
 namespace {
+
+// Every end of the player's own making: the word on the report line, then the status.
+[[noreturn]] void End(UINT status) {
+    const HANDLE report = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (report && report != INVALID_HANDLE_VALUE) {
+        ::WriteFile(report, "E", 1, &written, nullptr);
+    }
+    ::ExitProcess(status);
+}
 
 struct Sound {
     const wchar_t* path;
@@ -35,9 +48,9 @@ DWORD WINAPI PlayToTheEnd(void* sound_pointer) {
     if (!::PlaySoundW(sound->path, nullptr, SND_FILENAME | SND_SYNC | SND_NODEFAULT)) {
         kelvoria::Say("the start-up sound " + sound->name +
                       ": not played: not a sound format that can be played");
-        ::ExitProcess(1);
+        End(1);
     }
-    ::ExitProcess(0);
+    End(0);
 }
 
 std::string Narrow(const wchar_t* wide) {
@@ -53,26 +66,26 @@ std::string Narrow(const wchar_t* wide) {
 int wmain(int argc, wchar_t* argv[]) {
     if (argc != 3) {
         kelvoria::Say("kelvoria-sound-player is started by the panel, not by hand");
-        return 2;
+        End(2);
     }
     kelvoria::EndPlayerOnCrash();
     // No output device: silence, as on other systems.
     if (::waveOutGetNumDevs() == 0) {
-        return 0;
+        End(0);
     }
     const HANDLE stop_line = ::GetStdHandle(STD_INPUT_HANDLE);
     if (stop_line == nullptr || stop_line == INVALID_HANDLE_VALUE) {
-        return 2;  // nothing would ever stop the sound
+        End(2);  // nothing would ever stop the sound
     }
     static Sound sound{argv[1], Narrow(argv[2])};
     const HANDLE player = ::CreateThread(nullptr, 0, PlayToTheEnd, &sound, 0, nullptr);
     if (!player) {
-        return 1;
+        End(1);
     }
     // A byte, or the end of the line: the sound stops at once.
     char byte = 0;
     DWORD read = 0;
     ::ReadFile(stop_line, &byte, 1, &read, nullptr);
     ::PlaySoundW(nullptr, nullptr, 0);
-    ::ExitProcess(0);
+    End(0);
 }

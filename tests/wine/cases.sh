@@ -231,10 +231,11 @@ case_sound_ends_with_panel() {
   e2e_stop_sound
 }
 
-# A player that crashes while the splash waits costs the sound alone: one
-# line names its status, the key brings the main window, END PROGRAM ends with
-# status 0. The panel runs from a copy of the folder with the crashing player
-# in place of its own.
+# A player that crashes, or vanishes with status 0 as an aborting audio
+# driver leaves it under Wine, while the splash waits costs the sound alone:
+# one line names its end, the key brings the main window, END PROGRAM ends with
+# status 0. The panel runs from a copy of the folder with a test player in
+# place of its own.
 case_player_crashes() {
   local helper=$WINDOWS_FOLDER/../cmake/tests/wine/helpers/kelvoria-crashing-player.exe
   [ -f "$helper" ] || wine_skip "no $helper: run bash scripts/build-windows.sh"
@@ -242,19 +243,22 @@ case_player_crashes() {
   cp "$helper" "$WORK/folder/kelvoria-sound-player.exe"
   mkdir -p "$DRIVE_C/My Music"
   sox -n -r 44100 -c 2 -b 16 "$DRIVE_C/My Music/aamra[1].wav" synth 20 sine 440 vol 0.5
-  WINE_PANEL_EXE=$WORK/folder/kelvoria-shutter-display.exe e2e_start_panel_splash
-  sleep 1
-  wine_player >/dev/null || fail "no sound player while the splash waits"
-  wait_for 100 no_wine_player || fail "the crashing player did not end"
-  kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended with its player"
-  dismiss_splash 10 press_key_on "$SPLASH"
-  MAIN=$(window_of "KELVORIA 2001")
-  click_at "$MAIN" $END_PROGRAM
-  expect_exit 0
-  echo "said: $(panel_said)"
-  [ "$(panel_said | grep -c .)" -eq 1 ] || fail "not one line on standard error"
-  panel_said | grep -q "aamra\[1\].wav: cut short: its player ended with status 0x" ||
-    fail "the line does not name the player's end"
+  local end status
+  for end in crash:0xC0000005 vanish:0x00000000; do
+    status=${end#*:} end=${end%%:*}
+    KELVORIA_TEST_PLAYER_END=$end WINE_PANEL_EXE=$WORK/folder/kelvoria-shutter-display.exe e2e_start_panel_splash
+    wait_for 50 wine_player || fail "$end: no sound player while the splash waits"
+    wait_for 100 no_wine_player || fail "$end: the test player did not end"
+    kill -0 "$PANEL_PID" 2>/dev/null || fail "$end: the panel ended with its player"
+    dismiss_splash 10 press_key_on "$SPLASH"
+    MAIN=$(window_of "KELVORIA 2001")
+    click_at "$MAIN" $END_PROGRAM
+    expect_exit 0
+    echo "$end: said: $(panel_said)"
+    [ "$(panel_said | grep -c .)" -eq 1 ] || fail "$end: not one line on standard error"
+    panel_said | grep -q "aamra\[1\].wav: cut short: its player ended without a word, with status $status" ||
+      fail "$end: the line does not name the player's end"
+  done
 }
 
 # Rates no sound player takes, with a sound server behind Wine: the file is

@@ -91,6 +91,11 @@ void SignalWatch::Catch() {
     // it end the panel as END PROGRAM does rather than killing it.
     ::AttachConsole(ATTACH_PARENT_PROCESS);
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    // Held for as long as the panel runs: the installer and the uninstaller
+    // look for it and change nothing while it exists.
+    static const HANDLE running =
+        ::CreateMutexW(nullptr, FALSE, L"Global\\Kelvoria Shutter Display running");
+    (void)running;
 }
 
 void SignalWatch::Watch() {

@@ -77,6 +77,10 @@ set(CPACK_NSIS_MUI_ICON ${kelvoria_ico})
 set(CPACK_NSIS_MUI_UNIICON ${kelvoria_ico})
 set(CPACK_NSIS_INSTALLED_ICON_NAME kelvoria-shutter-display.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# CMake's template with what keeps an installation whole: nothing changed
+# while the panel runs, an earlier installation removed whole wherever it is,
+# the uninstall entry's size and DWORD flags (NSIS.template.in).
+list(PREPEND CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR})
 # The uninstaller removes the program's own key but would leave the vendor's
 # key above it, empty.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Kelvoria Shutter Display")

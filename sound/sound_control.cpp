@@ -28,6 +28,13 @@ public:
         switch (file_->status()) {
             case SoundFile::Status::Open:
                 break;
+            case SoundFile::Status::Refused:
+                // A header no player takes: said here, the same on every
+                // system, before any player could trip on it.
+                Say("the start-up sound " + path.toStdString() +
+                    ": not played: " + file_->reason());
+                file_.reset();
+                return;
             case SoundFile::Status::TooLarge:
                 Say("the start-up sound " + path.toStdString() + " is larger than " +
                     std::to_string(kSoundFileLimit >> 20) + " MiB and is not played");

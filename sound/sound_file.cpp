@@ -1,6 +1,12 @@
 #include "sound_file.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <span>
+
+#include "wave_header.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -25,8 +31,14 @@ SoundFile::SoundFile(const QString& path, std::int64_t limit) : path_(path) {
     } else if (info.st_size > limit) {
         status_ = Status::TooLarge;
     } else {
-        status_ = Status::Open;
-        return;
+        // The header, read where the file was found to be a regular one.
+        QByteArray head(qsizetype(std::min<std::int64_t>(info.st_size, kWaveHeadBytes)), '\0');
+        const ssize_t got = ::pread(fd_, head.data(), size_t(head.size()), 0);
+        head.truncate(got > 0 ? qsizetype(got) : 0);
+        JudgeHeader(head, info.st_size <= std::int64_t(kWaveHeadBytes));
+        if (status_ == Status::Open) {
+            return;
+        }
     }
     ::close(fd_);
     fd_ = -1;
@@ -39,9 +51,24 @@ SoundFile::SoundFile(const QString& path, std::int64_t limit) : path_(path) {
     } else if (info.size() > limit) {
         status_ = Status::TooLarge;
     } else {
-        status_ = Status::Open;
+        QFile file(path);
+        const QByteArray head =
+            file.open(QIODevice::ReadOnly) ? file.read(kWaveHeadBytes) : QByteArray();
+        JudgeHeader(head, info.size() <= qint64(kWaveHeadBytes));
     }
 #endif
+}
+
+void SoundFile::JudgeHeader(const QByteArray& head, bool whole_file) {
+    const WaveVerdict verdict = JudgeWaveHeader(
+        std::as_bytes(std::span<const char>(head.constData(), std::size_t(head.size()))),
+        whole_file);
+    if (verdict.kind == WaveVerdict::Kind::Refused) {
+        status_ = Status::Refused;
+        reason_ = verdict.reason;
+    } else {
+        status_ = Status::Open;
+    }
 }
 
 SoundFile::~SoundFile() {

@@ -5,12 +5,11 @@
 namespace kelvoria {
 
 // The part of the start-up sound that needs the system's sound libraries,
-// one implementation per system: on Linux a player process of its own
-// (player_process_unix.cpp, running sound_player_main_unix.cpp), on Windows
-// the system's player in a module loaded on the sound thread only when there
-// is a file to play (wave_player_win.cpp). Either way the panel starts
-// without those libraries. Every call returns promptly, whatever the sound
-// server does.
+// one implementation per system, each a player process of its own: on Linux
+// player_process_unix.cpp, running sound_player_main_unix.cpp; on Windows
+// player_process_win.cpp, running sound_player_main_win.cpp. Either way the
+// panel never loads those libraries. Every call returns promptly, whatever
+// the sound server does.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
@@ -19,10 +18,5 @@ public:
     virtual void Play() = 0;
     virtual void Stop() = 0;
 };
-
-// The Windows module's one entry point: a new player, owned by the caller,
-// or null when the system gives none.
-using CreateSoundPlayer = SoundPlayer* (*)();
-inline constexpr char kCreateSoundPlayer[] = "kelvoria_create_sound_player";
 
 }  // namespace kelvoria

@@ -1,13 +1,12 @@
 // The start-up sound on Windows: its path is the system's own, the thread's
-// low priority is all the share the system sets, and the player is the
-// system's own, in a module loaded only when there is a file to play.
+// low priority is all the share the system sets, and the player is a process
+// of its own, beside the program.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QLibrary>
+#include <QFileInfo>
 #include <QThread>
-#include <string>
 
+#include "player_process_win.h"
 #include "sound_control.h"
 #include "sound_player.h"
 #include "sound_system.h"
@@ -28,18 +27,11 @@ void LowerPriorityOnStart(QThread&) {}
 
 std::unique_ptr<SoundPlayer> MakeSoundPlayer() {
     const QString candidate =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/" KELVORIA_SOUND_MODULE);
-    QLibrary library(candidate);
-    if (QFile::exists(candidate) && library.load()) {
-        // The library stays loaded for the rest of the program: a player
-        // left behind by a thread that would not end may still run its code.
-        if (auto create =
-                reinterpret_cast<CreateSoundPlayer>(library.resolve(kCreateSoundPlayer))) {
-            return std::unique_ptr<SoundPlayer>(create());
-        }
+        QCoreApplication::applicationDirPath() + QStringLiteral("/" KELVORIA_SOUND_PLAYER);
+    if (QFileInfo(candidate).isFile()) {
+        return std::make_unique<PlayerProcess>(candidate);
     }
-    Say(std::string("the sound module ") + KELVORIA_SOUND_MODULE +
-        " is missing; the splash is silent");
+    Say("the sound player " KELVORIA_SOUND_PLAYER " is missing; the splash is silent");
     return nullptr;
 }
 

@@ -35,6 +35,21 @@ QString Sparse(const QTemporaryDir& dir, std::int64_t size) {
     return path;
 }
 
+// A WAV header, nothing after it, claiming rate Hz.
+QString Wav(const QTemporaryDir& dir, std::uint32_t rate) {
+    QByteArray bytes("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0", 24);
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += char(rate >> shift & 0xff);
+    }
+    bytes += QByteArray("\0\0\0\0\x04\0\x10\0data\0\0\0\0", 16);
+    const QString path = dir.filePath(QString::number(rate) + QStringLiteral(".wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    }
+    return path;
+}
+
 struct Case {
     const char* name;
     std::function<QString(const QTemporaryDir&)> make;
@@ -65,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
              [](const QTemporaryDir& d) { return Sparse(d, kelvoria::kSoundFileLimit + 1); },
              Status::TooLarge},
         Case{"Empty", [](const QTemporaryDir& d) { return Sparse(d, 0); }, Status::Open},
+        // The header is read before any player sees the file.
+        Case{"HeaderAtTheHighestRate", [](const QTemporaryDir& d) { return Wav(d, 384000); },
+             Status::Open},
+        Case{"HeaderAboveIt", [](const QTemporaryDir& d) { return Wav(d, 768000); },
+             Status::Refused},
         // Nobody writes to it: opening it must not wait for a writer.
         Case{"Fifo",
              [](const QTemporaryDir& d) {

@@ -39,7 +39,8 @@ struct ShutterRow {
 
 // Shutters 1 to 3 sit at 0x80 to 0x85 and 4 to 6 at 0x90 to 0x95. Shutter 2's
 // caption is blank: it has no access key.
-// clang-format off: one row a shutter, its columns aligned.
+// One row a shutter, its columns aligned.
+// clang-format off
 inline constexpr std::array<ShutterRow, 6> kBank = {{
 //   incr  yields  button      caption  button (twips)             tab  circle (twips)            accessible    housing
     {0,    false,  "SHUTTER1", "&1",    {  600, 3480, 375, 375},  1,   {  680, 2910, 255, 245},  "Shutter 1",  { 70, 212}},

@@ -7,8 +7,8 @@ e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
 sleep 0.3
-# Shape1..Shape6 centres, then Shape10 and Shape11.
-shutters=("53 202" "195 118" "324 210" "484 156" "526 270" "744 146")
+# The six shutters' circles.
+shutters=("${SHAPE[@]:1:6}")
 check_shutters() {
   import -window "$W" "$WORK/shot.png"
   for xy in "${shutters[@]}"; do
@@ -18,14 +18,14 @@ check_shutters() {
   done
 }
 want=404040; check_shutters
-click_at "$W" 256 364   # ALL OPEN
+click_at "$W" $ALL_OPEN
 expect_bytes "80 82 84 90 92 94"
 want=FFFF00; check_shutters
-[ "$(colour_at "$W" 284 380)" = "#ff0000" ] || fail "Shape10 not red after ALL OPEN"
-[ "$(colour_at "$W" 364 380)" = "#ffffff" ] || fail "Shape11 not white after ALL OPEN"
-click_at "$W" 336 364   # ALL CLOSE
+[ "$(colour_at "$W" ${SHAPE[10]})" = "#ff0000" ] || fail "Shape10 not red after ALL OPEN"
+[ "$(colour_at "$W" ${SHAPE[11]})" = "#ffffff" ] || fail "Shape11 not white after ALL OPEN"
+click_at "$W" $ALL_CLOSE
 expect_bytes "80 82 84 90 92 94 81 83 85 91 93 95"
 want=000000; check_shutters
-[ "$(colour_at "$W" 284 380)" = "#ffffff" ] || fail "Shape10 not white after ALL CLOSE"
-[ "$(colour_at "$W" 364 380)" = "#ff0000" ] || fail "Shape11 not red after ALL CLOSE"
+[ "$(colour_at "$W" ${SHAPE[10]})" = "#ffffff" ] || fail "Shape10 not white after ALL CLOSE"
+[ "$(colour_at "$W" ${SHAPE[11]})" = "#ff0000" ] || fail "Shape11 not red after ALL CLOSE"
 echo "PASS"

@@ -76,7 +76,7 @@ check_run() {
     kill "$watcher"
   fi
   sleep 0.5  # the double-click interval, in which the main window takes no click
-  read -r x y < <(scaled 496 364)
+  read -r x y < <(scaled $END_PROGRAM)
   click_at "$W" "$x" "$y"   # END PROGRAM
   expect_exit 0
 }

@@ -45,14 +45,14 @@ $(reads)
 expected:
 $want"
 }
-shutters() { for n in 1 2 3 4 5 6; do echo "Shutter $n: $1"; done; }
+shutters() { for ((n = 1; n <= SHUTTER_COUNT; n++)); do echo "Shutter $n: $1"; done; }
 mapfile -t state < <(shutters "not yet set")
 picture="The bank of six shutters: "
 
 expect_read "$picture" "${state[@]}" "Routine 1 running: off" "Routine 2 running: off" \
   "Routine 3 running: off" "All open last used: off" "All close last used: off"
 
-click_at "$W" 284 364   # ALL OPEN
+click_at "$W" $ALL_OPEN
 expect_bytes "80 82 84 90 92 94"
 mapfile -t state < <(shutters open)
 expect_read "$picture" "${state[@]}" "Routine 1 running: off" "Routine 2 running: off" \
@@ -62,7 +62,7 @@ for line in "${state[@]}" "All open last used: on"; do
   wait_for 30 grep -qx "$line" "$WORK/heard.txt" || fail "'$line' was not announced; heard: $(cat "$WORK/heard.txt")"
 done
 
-click_at "$W" 364 364   # ALL CLOSE
+click_at "$W" $ALL_CLOSE
 expect_bytes "80 82 84 90 92 94 81 83 85 91 93 95"
 mapfile -t state < <(shutters closed)
 expect_read "$picture" "${state[@]}" "Routine 1 running: off" "Routine 2 running: off" \
@@ -73,15 +73,15 @@ done
 
 # Routine 1 runs until clicked again: its indicator reads on meanwhile. The
 # routine's own click turns ALL OPEN and ALL CLOSE's indicators off.
-click_at "$W" 44 364    # ROUTINE 1
+click_at "$W" ${ROUTINE[1]}
 wait_read "Routine 1 running: on" 50 || fail "routine 1's indicator does not read on while it runs: $(reads)"
 reads >"$WORK/running.txt"
 grep -qx "All close last used: off" "$WORK/running.txt" || fail "ALL CLOSE's indicator still reads on"
 wait_for 30 grep -qx "Routine 1 running: on" "$WORK/heard.txt" || fail "routine 1's start was not announced"
-click_at "$W" 44 364    # ROUTINE 1 again: stop
+click_at "$W" ${ROUTINE[1]}    # ROUTINE 1 again: stop
 wait_read "Routine 1 running: off" 100 ||
   fail "routine 1's indicator does not read off once stopped"
 
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 echo "PASS"

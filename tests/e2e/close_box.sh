@@ -6,7 +6,7 @@ e2e_start_display
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 256 364   # ALL OPEN
+click_at "$W" $ALL_OPEN
 press_until_panel_ends "$W" alt+F4
 expect_exit 0
 expect_bytes "80 82 84 90 92 94"

@@ -13,7 +13,7 @@ e2e_start_display
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 204 364   # ROUTINE 3
+click_at "$W" ${ROUTINE[3]}
 wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 4 ]" || fail "routine 3 sent nothing"
 kill -STOP "$SIM_PID"
 stalled=$(now_ms)
@@ -40,9 +40,9 @@ expect_port_free "$KELVORIA_PORT1"
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
 kill -STOP "$SIM_PID"
-click_at "$W" 444 140   # SHUTTER4
+click_at "$W" ${SHUTTER[4]}
 start=$(now_ms)
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 echo "END PROGRAM on a stuck line: ended within $(($(now_ms) - start)) ms"
 kill -CONT "$SIM_PID"

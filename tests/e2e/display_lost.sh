@@ -10,7 +10,7 @@ e2e_start_sim
 settings=$(line_settings "$KELVORIA_PORT1")
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 44 364   # ROUTINE 1
+click_at "$W" ${ROUTINE[1]}
 wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
 
 { kill -KILL "${PIDS[0]}"; wait "${PIDS[0]}" || true; } 2>/dev/null   # the X server, started first

@@ -19,6 +19,6 @@ px=$((X - wx)) py=$((Y - wy))
 ((px >= 432 && px <= 457 && py >= 128 && py <= 153)) || fail "the pointer is at $px,$py of the main window, not over SHUTTER4"
 sleep 1
 [ -z "$(line_bytes)" ] || fail "the double-click on the splash sent $(line_bytes)"
-click_at "$W" 444 140
+click_at "$W" ${SHUTTER[4]}
 expect_bytes "90"
 echo "PASS"

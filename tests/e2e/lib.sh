@@ -6,6 +6,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
 
 : "${PANEL:?PANEL must name the panel executable}"
 : "${SIM:?SIM must name the controller simulator}"
+: "${DESCRIBE_BANK:?DESCRIBE_BANK must name kelvoria-describe-bank}"
+# The buttons' and circles' centres (SHUTTER, ROUTINE, ALL_OPEN, ALL_CLOSE,
+# END_PROGRAM, EXPOSURE_LIST, SHAPE) and the codes the line may carry
+# (LINE_CODES), from the program's own tables.
+bank_description=$("$DESCRIBE_BANK")
+eval "$bank_description"
 WORK=$(mktemp -d)
 PIDS=()
 PANEL_PID=""
@@ -226,7 +232,7 @@ expect_no_crash_text() {
 # the six open codes, the six close codes, the cycle mark and routine 2's end.
 line_has_only_commands() {
   ! od -An -v -tx1 "$WORK/line.bin" | tr -s ' \n' '\n' | grep -v '^$' |
-    grep -q -v -x -E '8[0-5]|9[0-5]|47|87'
+    grep -q -v -x -E "$LINE_CODES"
 }
 
 # An ordinary user, without creating an account: nobody, in no group.

@@ -42,7 +42,7 @@ pull_the_line() {
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 44 364   # ROUTINE 1
+click_at "$W" ${ROUTINE[1]}
 wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 6 ]" || fail "routine 1 sent nothing"
 [ "$(line_bytes | cut -d' ' -f1-2)" = "47 80" ] || fail "routine 1 began with '$(line_bytes)'"
 pull_the_line
@@ -53,12 +53,12 @@ rm -f "$WORK/port" "$WORK/line.bin"
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 444 140   # SHUTTER4
+click_at "$W" ${SHUTTER[4]}
 expect_bytes "90"
 pull_the_line
 sleep 0.5
 kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended with nothing sent"
 ! grep -q Error "$WORK/panel.err" || fail "a failure before any write: $(cat "$WORK/panel.err")"
-click_at "$W" 444 140
+click_at "$W" ${SHUTTER[4]}
 expect_write_failure
 echo "PASS"

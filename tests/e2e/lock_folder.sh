@@ -70,11 +70,11 @@ while IFS='|' read -r name make says; do
     [ "$make" = proc ] || [ -z "$(ls -A /run/lock | grep -v filler)" ] || fail "$name: left in /run/lock: $(ls -A /run/lock)"
   else
     W=$(window_of "KELVORIA 2001")
-    click_at "$W" 444 140   # SHUTTER4
+    click_at "$W" ${SHUTTER[4]}
     sent="${sent:+$sent }90"
     expect_bytes "$sent"
     grep -q -x "$PANEL_PID" "/tmp/$NAME" || fail "$name: the panel's lock is not /tmp/$NAME"
-    click_at "$W" 496 364   # END PROGRAM
+    click_at "$W" $END_PROGRAM
     expect_exit 0
     [ ! -e "/tmp/$NAME" ] || fail "$name: /tmp/$NAME left behind"
   fi

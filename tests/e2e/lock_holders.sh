@@ -36,9 +36,9 @@ DEVICE_LOCK=$(device_lock_of "$KELVORIA_PORT1")
 [ "$(cat "$DEVICE_LOCK" 2>/dev/null)" = "$(printf '%10d' "$PANEL_PID")" ] ||
   fail "no lock by device number with the panel's process: '$(cat "$DEVICE_LOCK" 2>&1)'"
 head -n1 "$LOCK" | grep -q -x "$PANEL_PID" || fail "the lock by name does not begin with the panel's process: $(cat "$LOCK")"
-click_at "$W" 444 140   # SHUTTER4
+click_at "$W" ${SHUTTER[4]}
 expect_bytes "90"
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 expect_port_free "$KELVORIA_PORT1"
 echo "PASS"

@@ -83,9 +83,9 @@ if [ "$(id -u)" = 0 ]; then
   SPLASH=$(find_window --pid "$PANEL_PID") || fail "-u $enough: no splash window: $(cat "$WORK/panel.err")"
   click_splash_away
   W=$(window_of "KELVORIA 2001")
-  click_at "$W" 52 244   # SHUTTER1
+  click_at "$W" ${SHUTTER[1]}
   expect_bytes "80"
-  click_at "$W" 496 364   # END PROGRAM
+  click_at "$W" $END_PROGRAM
   expect_exit 0
   echo "-u $enough: the panel ran as usual"
 fi

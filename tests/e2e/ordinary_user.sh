@@ -78,11 +78,11 @@ chmod -R a+rX "$WORK/cwd"
 export KELVORIA_PORT1=${PORT#/dev/}
 USER_CWD=$WORK/cwd e2e_start_user_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 444 140   # SHUTTER4
+click_at "$W" ${SHUTTER[4]}
 expect_bytes "90"
 [ "$(cat "$WORK/cwd/${PORT#/dev/}")" = "not the port" ] || fail "the file in the current folder changed"
 grep -q "^$PANEL_PID\$" "$LOCK" || fail "the lock file is not the panel's: $(cat "$LOCK")"
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 [ ! -s "$WORK/panel.err" ] || fail "the panel said: $(cat "$WORK/panel.err")"
 expect_port_free "$PORT"

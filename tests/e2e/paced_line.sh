@@ -20,13 +20,13 @@ until_quiet() {
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 204 364   # ROUTINE3
+click_at "$W" ${ROUTINE[3]}
 sleep 6
 fast_before=$(line_size)
-click_at "$W" 204 364
+click_at "$W" ${ROUTINE[3]}
 until_quiet
 cp "$WORK/line.bin" "$WORK/fast.bin"
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 kill "$SIM_PID"
 wait "$SIM_PID" 2>/dev/null || true
@@ -36,14 +36,14 @@ rm -f "$WORK/port" "$WORK/line.bin"
 e2e_start_sim --baud "$BAUD"
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-click_at "$W" 204 364
+click_at "$W" ${ROUTINE[3]}
 run=$((BAUD >= 9600 ? 3 : 8))
 sleep "$run"
 kill -0 "$PANEL_PID" 2>/dev/null || fail "the panel ended: $(cat "$WORK/panel.err")"
 ! grep -q Error "$WORK/panel.err" || fail "the panel reported: $(cat "$WORK/panel.err")"
 clicked=$(date +%H:%M:%S.%3N)
 before_stop=$(line_size)
-click_at "$W" 204 364   # stop
+click_at "$W" ${ROUTINE[3]}   # stop
 until_quiet
 [ "$(tail -c1 "$WORK/line.bin" | od -An -tx1 | tr -d ' ')" = 47 ] || fail "the line ends without the stop byte"
 ! grep -q Error "$WORK/panel.err" || fail "the panel reported: $(cat "$WORK/panel.err")"
@@ -74,10 +74,10 @@ f=lambda s: d.datetime.strptime(s, '%H:%M:%S.%f')
 print(round((f('$arrived') - f('$clicked')).total_seconds() * 1000))")
 
 # END PROGRAM while the routine runs ends the panel within the close's bound.
-click_at "$W" 204 364
+click_at "$W" ${ROUTINE[3]}
 sleep 2
 start=$(now_ms)
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 ended=$(($(now_ms) - start))
 [ "$ended" -le 4000 ] || fail "END PROGRAM took $ended ms"

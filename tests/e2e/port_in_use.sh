@@ -27,7 +27,7 @@ grep -q -x "Kelvoria Shutter Display: Error 1002: Serial port 1 is in use by ano
 
 # The box comes up over the middle of the screen, where the first panel is.
 xdotool windowmove --sync "$box" 0 0 || fail "the box could not be moved aside"
-click_at "$W" 444 140   # SHUTTER4 on the first panel, the box of the second still up
+click_at "$W" ${SHUTTER[4]}   # SHUTTER4 on the first panel, the box of the second still up
 expect_bytes "90"
 kill -0 "$SECOND_PID" 2>/dev/null || fail "the second panel ended before its box was acknowledged"
 
@@ -38,11 +38,11 @@ expect_no_crash_text "$WORK/second.err"
 sleep 0.5
 kill -0 "$FIRST_PID" 2>/dev/null || fail "the first panel ended"
 xwininfo -id "$W" | grep -q IsViewable || fail "the first panel's window went"
-click_at "$W" 444 140
+click_at "$W" ${SHUTTER[4]}
 expect_bytes "90 91"
-[ "$(colour_at "$W" 484 156)" = "#000000" ] || fail "Shape4 not black after closing"
+[ "$(colour_at "$W" ${SHAPE[4]})" = "#000000" ] || fail "Shape4 not black after closing"
 ! grep -q Error "$WORK/panel.err" || fail "the first panel reported: $(cat "$WORK/panel.err")"
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 expect_bytes "90 91"
 echo "PASS"

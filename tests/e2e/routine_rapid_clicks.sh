@@ -13,7 +13,7 @@ e2e_start_display
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-routine_button=("" "44 364" "124 364" "204 364")
+routine_button=("${ROUTINE[@]}")
 
 # Indicator of routine $1 showing colour $2 now and still a second later.
 indicator_settles_on() {

@@ -7,10 +7,10 @@ e2e_start_display
 e2e_start_sim
 e2e_start_panel
 W=$(window_of "KELVORIA 2001")
-shutters=("53 202" "195 118" "324 210" "484 156" "526 270" "744 146")
+shutters=("${SHAPE[@]:1:6}")
 
-# Button centres: ROUTINE1, ROUTINE2, ROUTINE3.
-buttons=("44 364" "124 364" "204 364")
+# The three routine buttons' centres.
+buttons=("${ROUTINE[@]:1}")
 stop_tail=("47" "87 47" "47")
 
 # The bytes sent since a given offset of the line.
@@ -58,6 +58,6 @@ for r in 0 1 2; do
     [ "$got" = "000000" ] || fail "after routine $((r + 1)) the circle at $xy is #$got"
   done
 done
-click_at "$W" 496 364
+click_at "$W" $END_PROGRAM
 expect_exit 0
 echo "PASS"

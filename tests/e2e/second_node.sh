@@ -29,9 +29,9 @@ acknowledge_box "$box" "$SECOND_PID" 1000
 expect_status "$SECOND_PID" 1
 [ ! -s "$WORK/line.bin" ] || fail "bytes on the line: $(line_bytes)"
 [ -e "$DEVICE_LOCK" ] || fail "the first panel's lock by device number was removed"
-click_at "$W" 444 140   # SHUTTER4 on the first panel
+click_at "$W" ${SHUTTER[4]}   # SHUTTER4 on the first panel
 expect_bytes "90"
-click_at "$W" 496 364   # END PROGRAM
+click_at "$W" $END_PROGRAM
 expect_exit 0
 expect_port_free "$KELVORIA_PORT1"
 echo "PASS"

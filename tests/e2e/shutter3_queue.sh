@@ -11,7 +11,7 @@ clicks=3000
 : "${QUEUE_CLICKS:?QUEUE_CLICKS must name kelvoria-queue-clicks}"
 # Held still, the panel cannot read its input: every click waits in its queue.
 kill -STOP "$PANEL_PID"
-"$QUEUE_CLICKS" "$W" 325 260 "$clicks" || fail "the clicks were not sent"   # SHUTTER3
+"$QUEUE_CLICKS" "$W" ${SHUTTER[3]} "$clicks" || fail "the clicks were not sent"
 kill -CONT "$PANEL_PID"
 count_codes() { od -An -v -tx1 "$WORK/line.bin" | tr -s ' \n' '\n' | grep -c -x -E '84|85' || true; }
 wait_for 1200 bash -c "[ \$(od -An -v -tx1 '$WORK/line.bin' | tr -s ' \n' '\n' | grep -c -x -E '84|85') -ge $clicks ]" ||
@@ -24,6 +24,6 @@ line_has_only_commands || fail "other bytes on the line: $(line_bytes | head -c 
   fail "bytes other than shutter 3's"
 [ "$(od -An -N1 -tx1 "$WORK/line.bin" | tr -d ' ')" = "84" ] || fail "the first toggle did not open shutter 3"
 # Still answering: END PROGRAM ends it.
-click_at "$W" 496 364
+click_at "$W" $END_PROGRAM
 expect_exit 0
 echo "PASS"

@@ -50,7 +50,7 @@ for signal in TERM INT HUP QUIT; do
       W=$(window_of "KELVORIA 2001")
       [ -e "$(lock_file_of "$KELVORIA_PORT1")" ] || fail "no lock file while the panel runs"
       if [ "$where" = routine ]; then
-        click_at "$W" 44 364   # ROUTINE 1
+        click_at "$W" ${ROUTINE[1]}
         wait_for 50 bash -c "[ \$(stat -c %s '$WORK/line.bin') -ge 8 ]" || fail "routine 1 sent nothing"
       elif [ "$where" = wait ]; then
         # Routine 2 at exposure 10 (select "1", then End selects "10"): its
@@ -62,14 +62,14 @@ for signal in TERM INT HUP QUIT; do
           click_at "$W" 110 318
           xdotool key End
           base=$(line_size)
-          click_at "$W" 124 364   # ROUTINE 2
+          click_at "$W" ${ROUTINE[2]}
           into_wait_before_fifth_step "$base" || fail "SIG$signal $where: routine 2 stopped early"
           pass_ended || break
           echo "SIG$signal $where: routine 2's pass ended before the signal (start $start); again"
         done
         ! pass_ended || fail "SIG$signal $where: routine 2 never ran at exposure 10"
       else
-        click_at "$W" 444 140   # SHUTTER4
+        click_at "$W" ${SHUTTER[4]}
         expect_bytes "90"
       fi
       before=$(line_size)

@@ -18,7 +18,7 @@ end_program() {
   sleep 0.5   # past the double-click interval of the dismissing click
   for ((i = 0; i < 5; i++)); do
     kill -0 "$PANEL_PID" 2>/dev/null || break
-    click_at "$w" 496 364
+    click_at "$w" $END_PROGRAM
     sleep 1
   done
   expect_exit 0

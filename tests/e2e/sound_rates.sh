@@ -26,7 +26,7 @@ for case in "${cases[@]}"; do
   level=$(heard_level "$(awk -v l="$RECORD_LENGTH" 'BEGIN { print l - 1.5 }')" 1.2)
   kill -0 "$PANEL_PID" 2>/dev/null || fail "$name: the panel ended ($(cat "$WORK/panel.err"))"
   click_splash_away
-  click_at "$(window_of "KELVORIA 2001")" 496 364   # END PROGRAM
+  click_at "$(window_of "KELVORIA 2001")" $END_PROGRAM
   expect_exit 0
   expect_no_crash_text "$WORK/panel.err"
   echo "$name: $level dB; said: $(cat "$WORK/panel.err")"

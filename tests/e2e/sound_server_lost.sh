@@ -35,13 +35,13 @@ for signal in KILL TERM STOP; do
     fail "SIG$signal: the panel still has a child with its splash up: $(ps -o pid,stat,args --ppid "$PANEL_PID")"
   click_splash_away
   W=$(window_of "KELVORIA 2001")
-  click_at "$W" 52 244   # SHUTTER1
+  click_at "$W" ${SHUTTER[1]}
   sent="${sent:+$sent }80"
   expect_bytes "$sent"
-  click_at "$W" 52 244
+  click_at "$W" ${SHUTTER[1]}
   sent="$sent 81"
   expect_bytes "$sent"
-  click_at "$W" 496 364   # END PROGRAM
+  click_at "$W" $END_PROGRAM
   expect_exit 0
   expect_no_crash_text "$WORK/panel.err"
   lines=$(wc -l <"$WORK/panel.err")

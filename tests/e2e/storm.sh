@@ -34,18 +34,15 @@ e2e_start_panel
 W=$(window_of "KELVORIA 2001")
 timeout 5 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
 
-# Button centres in the window; shutter buttons are 25 px square, the routine
-# and ALL buttons 73 by 25. END PROGRAM spans x 440-553, y 352-377: nothing
-# below comes near it.
-shutter_button=("" "52 244" "244 116" "324 260" "444 140" "484 268" "700 148")
-routine_button=("" "44 364" "124 364" "204 364")
-ALL_OPEN="284 364"
-ALL_CLOSE="364 364"
-# Circle centres: Shape1..Shape6, then the routine indicators Shape7..Shape9.
-circle=("" "53 202" "195 118" "324 210" "484 156" "526 270" "744 146")
-indicator=("" "44 380" "124 380" "204 380")
-open_code=("" 80 82 84 90 92 94)
-close_code=("" 81 83 85 91 93 95)
+# Where to click and what each shutter sends, from the program's own tables
+# (lib.sh); shutter buttons are 25 px square, the routine and ALL buttons 73 by
+# 25. END PROGRAM spans x 440-553, y 352-377: nothing below comes near it.
+shutter_button=("${SHUTTER[@]}")
+routine_button=("${ROUTINE[@]}")
+circle=("${SHAPE[@]:0:7}")
+indicator=("" "${SHAPE[7]}" "${SHAPE[8]}" "${SHAPE[9]}")
+open_code=("${OPEN_CODE[@]}")
+close_code=("${CLOSE_CODE[@]}")
 
 # R: a random number below $1 (in this shell, so the sequence follows the seed).
 pick() { R=$((RANDOM % $1)); }
@@ -173,7 +170,7 @@ echo "routines stopped after $round round(s), $((($(now_ms) - stopped_at) / 1000
 # For the record only: a routine click marks all six flags closed without
 # repainting, so circles left yellow here need not match their flags.
 import -window "$W" "$WORK/shot.png"
-echo "circles at rest: $(for s in 1 2 3 4 5 6; do set -- ${circle[s]}; convert "$WORK/shot.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; done | tr "\n" " ")"
+echo "circles at rest: $(for ((s = 1; s <= SHUTTER_COUNT; s++)); do set -- ${circle[s]}; convert "$WORK/shot.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; done | tr "\n" " ")"
 line_has_only_commands || fail "bytes other than the fourteen commands: $(line_bytes | tr ' ' '\n' | sort | uniq -c | tr '\n' ' ')"
 echo "line: $(line_bytes | tr ' ' '\n' | sort | uniq -c | awk '{printf "%s x%s  ", $2, $1}')"
 
@@ -199,7 +196,7 @@ click_at "$W" ${routine_button[3]}
 line_silent_for 1500 15000 || fail "ROUTINE 3 did not stop"
 [ "$(since "$from" | rev | cut -d' ' -f1 | rev)" = 47 ] || fail "ROUTINE 3's stop ended '$(since "$from" | rev | cut -c1-20 | rev)'"
 import -window "$W" "$WORK/shot.png"
-for s in 1 2 3 4 5 6; do
+for ((s = 1; s <= SHUTTER_COUNT; s++)); do
   [ "$(circle_colour $s)" = 000000 ] || fail "circle $s is #$(circle_colour $s) after ROUTINE 3 stopped"
 done
 
@@ -210,7 +207,7 @@ from=$(size_of_line)
 click_at "$W" $ALL_OPEN
 expect_since "$from" "80 82 84 90 92 94"
 closing=()
-for s in 1 2 3 4 5 6; do pick 2; ((R)) && closing+=("$s"); done
+for ((s = 1; s <= SHUTTER_COUNT; s++)); do pick 2; ((R)) && closing+=("$s"); done
 ((${#closing[@]} == 6)) && closing=("${closing[@]:1}")
 ((${#closing[@]} == 0)) && { pick 6; closing=($((R + 1))); }
 for s in "${closing[@]}"; do
@@ -223,7 +220,7 @@ echo "closed by hand after ALL OPEN: ${closing[*]}"
 
 import -window "$W" "$WORK/shot.png"
 yellow=()
-for s in 1 2 3 4 5 6; do
+for ((s = 1; s <= SHUTTER_COUNT; s++)); do
   got=$(circle_colour $s)
   case $got in
     FFFF00) yellow+=("$s") ;;
@@ -242,7 +239,7 @@ done
 echo "yellow then closed by one click each: ${yellow[*]}"
 line_has_only_commands || fail "bytes other than the fourteen commands at the end"
 check_alive
-click_at "$W" 496 364   # END PROGRAM, now that the storm is over
+click_at "$W" $END_PROGRAM   # END PROGRAM, now that the storm is over
 expect_exit 0
 expect_no_crash_text "$WORK/panel.err"
 echo "PASS"

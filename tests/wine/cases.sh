@@ -4,13 +4,7 @@
 # end-to-end tests do; see the table at the end.
 source "$(dirname "$0")/lib.sh"
 
-# Button centres of the main window.
-SHUTTER=("" "52 244" "244 116" "324 260" "444 140" "484 268" "700 148")
-ROUTINE1="44 364"
-ALL_OPEN="256 364"
-ALL_CLOSE="336 364"
-END_PROGRAM="496 364"
-
+# The buttons' centres (SHUTTER, ROUTINE, ...) are the layout table's, read by lib.sh.
 click() { click_at "$MAIN" $1; }
 line_has_at_least() { [ "$(line_size)" -ge "$1" ]; }
 
@@ -28,7 +22,7 @@ case_splash_and_key() {
 case_every_shutter() {
   wine_start_panel
   local s
-  for s in 1 2 3 4 5 6; do
+  for ((s = 1; s <= SHUTTER_COUNT; s++)); do
     click "${SHUTTER[$s]}"
     click "${SHUTTER[$s]}"
   done
@@ -53,10 +47,10 @@ case_routine1_first_cycle() {
   local cycle="47 80 81 82 83 84 85 90 91 92 93 94 95 80 82 84 90 92 94 81 83 85 91 93 95"
   cycle+=" 94 95 92 93 90 91 84 85 82 83 80 81 90 92 94 91 93 95 80 82 84 81 83 85"
   wine_start_panel
-  click "$ROUTINE1"
+  click "${ROUTINE[1]}"
   wait_for 100 bash -c "od -An -v -tx1 '$WORK/line.bin' | tr -s ' \n' ' ' | grep -q '^ $cycle 47'" ||
     fail "routine 1's first cycle: line carries '$(line_bytes)'"
-  click "$ROUTINE1"
+  click "${ROUTINE[1]}"
   sleep 1
   click "$END_PROGRAM"
   expect_exit 0
@@ -91,7 +85,7 @@ case_close_box() {
 # and ends with status 0, also in the middle of a routine.
 case_session_end() {
   wine_start_panel
-  click "$ROUTINE1"
+  click "${ROUTINE[1]}"
   wait_for 30 line_has_at_least 3 || fail "routine 1 sent nothing"
   wineboot --end-session >/dev/null 2>&1 || true
   expect_exit 0
@@ -135,7 +129,7 @@ case_console_ctrl_c() {
   dismiss_splash 10 press_key_on "$SPLASH"
   MAIN=$(window_of "KELVORIA 2001")
   sleep 0.5
-  click "$ROUTINE1"
+  click "${ROUTINE[1]}"
   wait_for 30 line_has_at_least 3 || fail "routine 1 sent nothing"
   touch "$go"
   expect_status "$console" 0
@@ -235,7 +229,7 @@ case_controller_gone() {
     [ "$when" = routine ] || wine_start_sim
     wine_start_panel
     if [ "$when" = routine ]; then
-      click "$ROUTINE1"
+      click "${ROUTINE[1]}"
       wait_for 100 line_has_at_least 3 || fail "routine 1 sent nothing"
     else
       click "${SHUTTER[4]}"
@@ -290,16 +284,16 @@ case_end_stalled_line() {
 # order, a stop click's cycle mark reaches it within 1.5 s, and END PROGRAM ends
 # at once with status 0.
 case_slow_line() {
-  local ROUTINE3="204 364" clicked_ms arrived_ms start
+  local clicked_ms arrived_ms start
   wine_start_sim --baud 1200
   wine_start_panel
-  click "$ROUTINE3"
+  click "${ROUTINE[3]}"
   wait_for 50 line_has_at_least 3 || fail "routine 3 sent nothing"
   sleep 25
   ! grep -q Error "$WORK/panel.err" || fail "$(cat "$WORK/panel.err")"
   # The stop: the cycle mark that ends the routine, timed to its arrival.
   clicked_ms=$(ms_of_day "$(date +%H:%M:%S.%N)")
-  click "$ROUTINE3"
+  click "${ROUTINE[3]}"
   wait_for 100 line_quiet_for 1 || fail "the line did not fall quiet after the stop"
   [ "$(line_bytes | rev | cut -d' ' -f1 | rev)" = 47 ] ||
     fail "the stop's cycle mark did not end the line: it ends '$(line_bytes | rev | cut -d' ' -f1-12 | rev)'"
@@ -335,7 +329,7 @@ each_shutter_alternates() {
   done
 }
 
-shutter4_open() { [ "$(colour_at "$MAIN" 484 156)" = "#ffff00" ]; }
+shutter4_open() { [ "$(colour_at "$MAIN" ${SHAPE[4]})" = "#ffff00" ]; }
 
 # Fills the line's buffer from this side while the simulator does not read,
 # so that it takes nothing more: again until a fill finds no room left, as

@@ -48,7 +48,10 @@ void Panel::CloseAndEnd() {
     }
     // Asked to end while a failure is on screen: that failure's status stands.
     lifecycle_.EndProgram(failed_ ? 1 : 0);
-    std::abort();  // EndProgram never returns; should it, nothing more may run
+    // EndProgram never returns, but GCC does not carry [[noreturn]] through a
+    // virtual call: without this it says this function may return.
+    // cppcheck-suppress unreachableCode
+    std::abort();
 }
 
 void Panel::Fail(const PanelFailure& failure) {
@@ -71,6 +74,7 @@ void Panel::Fail(const PanelFailure& failure) {
         lifecycle_.ReportFailure(failure);
     }
     lifecycle_.EndProgram(1);
+    // cppcheck-suppress unreachableCode ; as in CloseAndEnd
     std::abort();
 }
 

@@ -27,7 +27,7 @@ struct Action {
         Yield,  // PumpEvents
         Test,   // stop path if the running flag is False
         WaitFor,
-    } kind;
+    } kind{};
     std::uint8_t arg = 0;  // the shutter, or the Wait
 };
 

@@ -16,7 +16,7 @@ namespace kelvoria {
 // should the player not be gone within kStopGrace, kills it; either way it is
 // reaped before Stop returns, within kStopGrace + kKillBound. A player that
 // ended on a signal of its own (a decoder that crashed) is named in one line.
-class PlayerProcess : public SoundPlayer {
+class PlayerProcess final : public SoundPlayer {
 public:
     static constexpr std::chrono::milliseconds kStopGrace{100};
     static constexpr std::chrono::milliseconds kKillBound{1000};

@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "port_name_win.h"
+
 namespace kelvoria::port_device_win {
 
 namespace {
-
-// The name the system opens: COM10 and above exist only in the device
-// namespace, and COM1 to COM9 are there too.
-std::wstring SystemName(const QString& name) {
-    const QString prefix = QStringLiteral("\\\\.\\");
-    return (name.startsWith(prefix) ? name : prefix + name).toStdWString();
-}
 
 // The system's answer to opening the port as the panel does (reading and
 // writing, shared with no one), or 0 when that now succeeds.
@@ -45,7 +40,7 @@ constexpr auto kPortFix =
 }  // namespace
 
 PanelFailure DescribeRefusal(const QString& shown, const QString& library_error) {
-    const std::wstring name = SystemName(shown);
+    const std::wstring name = port_name_win::SystemName(shown).toStdWString();
     switch (const DWORD error = TryOpen(name, GENERIC_READ | GENERIC_WRITE)) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -79,12 +74,7 @@ PanelFailure DescribeRefusal(const QString& shown, const QString& library_error)
 }
 
 std::shared_ptr<void> ClaimPort(const QString& shown) {
-    // One name per port, however it was written: COM1, com1, \\.\COM1.
-    QString port = shown.toUpper();
-    port.remove(QStringLiteral("\\\\.\\"));
-    port.replace('\\', '_');
-    const std::wstring name =
-        (QStringLiteral("Global\\Kelvoria Shutter Display ") + port).toStdWString();
+    const std::wstring name = port_name_win::ClaimName(shown).toStdWString();
     const HANDLE claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
     if (!claim) {
         return nullptr;  // no claim to be had: the driver's own refusal stands

@@ -55,7 +55,10 @@ bool SaysConnectionBroke(const QString& message) {
 }  // namespace
 
 Ending::Ending() {
+    // Not in the initialiser list: instance_ must be set before the handler
+    // that reads it is installed, and a member cannot be set before another.
     instance_ = this;
+    // cppcheck-suppress useInitializationList
     previous_ = qInstallMessageHandler(&Ending::OnMessage);
     std::atexit(&Ending::OnExit);
 }

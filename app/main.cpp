@@ -39,6 +39,8 @@ struct MainPanel {
                          [this] { panel.Terminate(); });
     }
     ~MainPanel() { ending.Detach(); }
+    MainPanel(const MainPanel&) = delete;
+    MainPanel& operator=(const MainPanel&) = delete;
 };
 
 }  // namespace
@@ -97,7 +99,7 @@ int main(int argc, char* argv[]) {
                      [&sound] { sound.ReleaseCommands(); });
     splash->Form_Load();
     splash->show();
-    const int status = app.exec();
+    const int status = QApplication::exec();
     ending.LoopReturned();
     if (!sound.Finish()) {
         // The player has broken its own bounds: end without its thread.

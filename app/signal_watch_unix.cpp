@@ -41,7 +41,10 @@ void FillStandardDescriptors() {
         }
         const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
+            if (::dup2(null, fd) < 0) {
+                Say("standard descriptor " + std::to_string(fd) +
+                    " is closed and could not be given /dev/null: " + std::strerror(errno));
+            }
             ::close(null);
         }
     }

@@ -22,7 +22,8 @@ std::uint8_t Routine2EndCode(std::uint8_t command_base);
 
 // What a byte means to the controller, for the simulator and for logs.
 struct CommandMeaning {
-    enum class Kind { ShutterOpen, ShutterClose, CycleMark, Routine2End, Unexpected } kind;
+    enum class Kind { ShutterOpen, ShutterClose, CycleMark, Routine2End, Unexpected };
+    Kind kind{};
     int shutter = 0;  // from 1, for shutter commands
 };
 CommandMeaning Decode(std::uint8_t byte, std::uint8_t command_base = kStandardCommandBase);

@@ -2,19 +2,13 @@
 
 #include <windows.h>
 
-#include <QRegularExpression>
 #include <string>
+
+#include "port_name_win.h"
 
 namespace kelvoria::port_device_win {
 
 namespace {
-
-// The name the system opens: COM10 and above exist only in the device
-// namespace, and COM1 to COM9 are there too.
-std::wstring SystemName(const QString& name) {
-    const QString prefix = QStringLiteral("\\\\.\\");
-    return (name.startsWith(prefix) ? name : prefix + name).toStdWString();
-}
 
 // The system's answer to opening the port as the panel does (reading and
 // writing, shared with no one), or 0 when that now succeeds.
@@ -45,27 +39,6 @@ constexpr auto kPortFix =
 
 }  // namespace
 
-std::optional<QString> ComPortName(const QString& given) {
-    QString name = given.trimmed();
-    for (const QString prefix : {QStringLiteral("\\\\.\\"), QStringLiteral("//./")}) {
-        if (name.startsWith(prefix)) {
-            name = name.mid(prefix.size());
-            break;
-        }
-    }
-    if (name.endsWith(':')) {
-        name.chop(1);
-    }
-    // COM1 to COM9999: no leading zero, which would name no port.
-    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,3})$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = com.match(name);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    return QStringLiteral("COM") + match.captured(1);
-}
-
 PanelFailure NotAComPort(const QString& given) {
     return Failure(FailureCode::PortMissing, QLatin1Char('"') + given + QLatin1Char('"'),
                    QStringLiteral("not the name of a COM port, so it was not opened. %1")
@@ -73,7 +46,7 @@ PanelFailure NotAComPort(const QString& given) {
 }
 
 PanelFailure DescribeRefusal(const QString& shown, const QString& library_error) {
-    const std::wstring name = SystemName(shown);
+    const std::wstring name = port_name_win::SystemName(shown).toStdWString();
     switch (const DWORD error = TryOpen(name, GENERIC_READ | GENERIC_WRITE)) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -107,8 +80,7 @@ PanelFailure DescribeRefusal(const QString& shown, const QString& library_error)
 }
 
 std::shared_ptr<void> ClaimPort(const QString& port) {
-    const std::wstring name =
-        (QStringLiteral("Global\\Kelvoria Shutter Display ") + port).toStdWString();
+    const std::wstring name = port_name_win::ClaimName(port).toStdWString();
     const HANDLE claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
     if (!claim) {
         return nullptr;  // no claim to be had: the driver's own refusal stands

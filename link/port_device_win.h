@@ -2,20 +2,12 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 #include "failure.h"
 
 // What a COM port's name stands for on Windows, and why an open was refused,
 // told from the system's own answer rather than the serial library's summary.
 namespace kelvoria::port_device_win {
-
-// The COM port a name given for port 1 stands for, as the system resolves
-// it, in the one spelling the panel opens and claims ("COM1"): case,
-// surrounding spaces, the device-namespace prefix (\\.\ or //./) and a
-// trailing colon do not make another port. Nothing for a name that is not a
-// COM port (a Unix path, a file), which is refused before anything is opened.
-std::optional<QString> ComPortName(const QString& given);
 
 // The failure for a name ComPortName refuses.
 PanelFailure NotAComPort(const QString& given);

@@ -9,6 +9,7 @@
 namespace kelvoria {
 
 using detail::kDrainTimeout;
+using detail::Text;
 
 SerialLink::SerialLink(OutputQueue queue) : queue_(std::move(queue)) {}
 
@@ -41,13 +42,19 @@ void SerialLink::SetSettings(std::string_view settings) {
         !stop_ok || (stop != 1 && stop != 2) || !parity_ok) {
         throw PanelFailure(FailureCode::PortSettingsRejected, std::string(settings));
     }
-    port_.setBaudRate(baud);
-    port_.setDataBits(static_cast<QSerialPort::DataBits>(bits));
-    port_.setParity(parity == "N"   ? QSerialPort::NoParity
-                    : parity == "E" ? QSerialPort::EvenParity
-                                    : QSerialPort::OddParity);
-    port_.setStopBits(stop == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
+    // Kept until the port opens, when the library applies them; on an open
+    // port the driver may refuse one, and the line must not run on the old.
+    const bool applied =
+        port_.setBaudRate(baud) && port_.setDataBits(static_cast<QSerialPort::DataBits>(bits)) &&
+        port_.setParity(parity == "N"   ? QSerialPort::NoParity
+                        : parity == "E" ? QSerialPort::EvenParity
+                                        : QSerialPort::OddParity) &&
+        port_.setStopBits(stop == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop) &&
+        port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!applied) {
+        throw PanelFailure(FailureCode::PortSettingsRejected,
+                           std::string(settings) + ": " + Text(port_.errorString()));
+    }
     // A start bit, the data, the parity bit if any and the stop bits per byte.
     const int frame = 1 + bits + (parity == "N" ? 0 : 1) + stop;
     stall_limit_ = static_cast<long>(baud / frame * kDrainTimeout.count() / 1000);

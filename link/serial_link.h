@@ -31,6 +31,8 @@ class SerialLink : public SerialControl {
 public:
     explicit SerialLink(OutputQueue queue = OutputQueue::Driver());
     ~SerialLink() override;
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
 
     void SetSettings(std::string_view settings) override;
     void SetCommPort(std::int16_t port) override;

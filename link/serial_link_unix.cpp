@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "failure.h"
 #include "port_device_unix.h"
@@ -40,7 +41,14 @@ OutputQueue OutputQueue::Driver() {
                 int bytes = 0;
                 return ::ioctl(fd, TIOCOUTQ, &bytes) == 0 ? long{bytes} : -1L;
             },
-            [](int fd) { ::tcflush(fd, TCOFLUSH); }};
+            [](int fd) {
+                // Not dropped: the controller will still be sent them, and the
+                // failure that follows must not be the only word about it.
+                if (::tcflush(fd, TCOFLUSH) != 0) {
+                    Say(std::string("the bytes waiting for serial port 1 could not be dropped: ") +
+                        std::strerror(errno));
+                }
+            }};
 }
 
 namespace {
@@ -69,7 +77,7 @@ QByteArray OwnName(const QString& device, const QByteArray& path) {
     if (!resolved) {
         throw port_device::DescribeMissing(device, errno);
     }
-    const QByteArray real(resolved);
+    QByteArray real(resolved);
     std::free(resolved);
     if (QFile::encodeName(QFile::decodeName(real)) != real) {
         Fail(FailureCode::PortOpenFailed, device,
@@ -192,7 +200,7 @@ void SerialLink::Output(std::uint8_t byte) {
     const int fd = static_cast<int>(port_.handle());
     WaitForRoom(fd);
     const char one = static_cast<char>(byte);
-    ssize_t written;
+    ssize_t written = -1;
     for (;;) {
         written = ::write(fd, &one, 1);
         if (written < 0 && errno == EINTR) {

@@ -6,6 +6,7 @@
 
 #include "failure.h"
 #include "port_device_win.h"
+#include "port_name_win.h"
 #include "serial_link.h"
 #include "serial_link_detail.h"
 
@@ -32,7 +33,7 @@ void SerialLink::Open() {
     // Only a COM port's name is opened, in the one spelling that is also
     // claimed: whatever else the system would open (a Unix path under Wine,
     // a file) is refused unopened.
-    const std::optional<QString> port = port_device_win::ComPortName(given);
+    const std::optional<QString> port = port_name_win::ComPortName(given);
     if (!port) {
         throw port_device_win::NotAComPort(given);
     }

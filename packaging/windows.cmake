@@ -69,7 +69,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/copyright)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 # A 64-bit installer for a 64-bit program: it runs where the program runs
 # (also under a Wine without 32-bit support) and sees the 64-bit registry.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# The files' own times are not stored in it: the same sources make the same
+# installer, whenever they were unpacked.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode\nSetDateSave off")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME "Kelvoria Shutter Display")
 set(CPACK_NSIS_PACKAGE_NAME "Kelvoria Shutter Display")

@@ -49,7 +49,10 @@ void Panel::CloseAndEnd() {
     }
     // Asked to end while a failure is on screen: that failure's status stands.
     lifecycle_.EndProgram(failed_ ? 1 : 0);
-    std::abort();  // EndProgram never returns; should it, nothing more may run
+    // EndProgram never returns, but GCC does not carry [[noreturn]] through a
+    // virtual call: without this it says this function may return.
+    // cppcheck-suppress unreachableCode
+    std::abort();
 }
 
 void Panel::Fail(const PanelFailure& failure) {
@@ -75,6 +78,7 @@ void Panel::Fail(const PanelFailure& failure) {
         lifecycle_.ReportAside(*closing);
     }
     lifecycle_.EndProgram(1);
+    // cppcheck-suppress unreachableCode ; as in CloseAndEnd
     std::abort();
 }
 

@@ -43,12 +43,11 @@ void RoutineRunner::Click(int number) {
 }
 
 void RoutineRunner::RunCycles(const Routine& routine) {
-    Boolean& running = state_.*routine.running;
     for (;;) {
         // Cycle head: a stop handled in the last yield of a cycle ends the
         // run here, silently.
         if (!Running(routine)) {
-            running = kFalse;
+            state_.*routine.running = kFalse;
             return;
         }
         port_.Output(CycleMark);

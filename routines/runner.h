@@ -30,8 +30,8 @@ public:
                   Shutters& shutters)
         : state_(state), display_(display), port_(port), pump_(pump), shutters_(shutters) {}
 
-    // A click on ROUTINE1, ROUTINE2 or ROUTINE3.
-    void Click(int routine);
+    // A click on ROUTINE1, ROUTINE2 or ROUTINE3: number 1, 2 or 3.
+    void Click(int number);
 
     int ActiveRuns() const { return active_runs_; }
     void Observe(StepObserver* observer) { observer_ = observer; }

@@ -27,7 +27,8 @@ struct Action {
         Yield,  // PumpEvents
         Test,   // stop path if the running flag is False
         WaitFor,
-    } kind;
+    };
+    Kind kind{};
     std::uint8_t arg = 0;  // the shutter, or the Wait
 };
 

@@ -32,6 +32,7 @@ declare -A may_use=(
   [tests/sound]="core sound"
   [tests/ui]="core control routines panel sound ui"
   [tests/app]="core app"
+  [fuzz]="core link sound app"
 )
 qt_free=(core control routines panel tools tests/support tests/core tests/control tests/routines
          tests/panel)

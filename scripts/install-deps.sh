@@ -6,6 +6,8 @@ packages=(qt6-base-dev qt6-base-private-dev qt6-serialport-dev libsndfile1-dev l
           x11-xserver-utils imagemagick pulseaudio pulseaudio-utils sox pipewire-bin pipewire-pulse
           libxcb1-dev libxcb-xkb-dev libxdamage-dev scdoc lintian desktop-file-utils appstream
           dbus at-spi2-core python3-pyatspi libwayland-dev qt6-wayland weston clang-format
+          # The static analysis (scripts/check-static.sh) and the fuzz targets (scripts/fuzz.sh).
+          clang-tidy cppcheck clang-14 libfuzzer-14-dev
           # The Windows build (scripts/build-windows.sh) and its tests under Wine.
           g++-mingw-w64-x86-64-posix qt6-base-dev-tools nsis wine wine64)
 missing=()

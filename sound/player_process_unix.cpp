@@ -136,14 +136,31 @@ void PlayerProcess::Play() {
         }
         return;
     }
+    // A player not handed its stop line and its file is not started at all:
+    // it would read the panel's standard input, or nothing.
     posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, stop_line[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&files, file_fd_, 3);
-    // Nothing else of the panel's: not the port, not the lock.
-    posix_spawn_file_actions_addclosefrom_np(&files, 4);
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+    int error = posix_spawn_file_actions_init(&files);
+    if (error == 0 && (error = posix_spawnattr_init(&attributes)) != 0) {
+        posix_spawn_file_actions_destroy(&files);
+    }
+    if (error != 0) {
+        ::close(stop_line[0]);
+        ::close(stop_line[1]);
+        if (!std::exchange(spawn_reported_, true)) {
+            Say(std::string("the sound player could not be prepared (") + std::strerror(error) +
+                "); the splash is silent");
+        }
+        return;
+    }
+    error = posix_spawn_file_actions_adddup2(&files, stop_line[0], STDIN_FILENO);
+    if (error == 0) {
+        error = posix_spawn_file_actions_adddup2(&files, file_fd_, 3);
+    }
+    // Nothing else of the panel's: not the port, not the lock.
+    if (error == 0) {
+        error = posix_spawn_file_actions_addclosefrom_np(&files, 4);
+    }
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -159,8 +176,10 @@ void PlayerProcess::Play() {
     std::vector<char*> arguments{const_cast<char*>(program.constData()), shown_name_.data(),
                                  parent.data(), nullptr};
     pid_t pid = -1;
-    const int error =
-        ::posix_spawn(&pid, program.constData(), &files, &attributes, arguments.data(), environ);
+    if (error == 0) {
+        error = ::posix_spawn(&pid, program.constData(), &files, &attributes, arguments.data(),
+                              environ);
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     ::close(stop_line[0]);

@@ -21,7 +21,7 @@ namespace kelvoria {
 // with it. A player that ends by itself is reaped, and its group ended, as it
 // ends, when the thread that started it handles events. A player that ended
 // on a signal of its own (a decoder that crashed) is named in one line.
-class PlayerProcess : public SoundPlayer {
+class PlayerProcess final : public SoundPlayer {
 public:
     static constexpr std::chrono::milliseconds kStopGrace{100};
     static constexpr std::chrono::milliseconds kKillBound{1000};

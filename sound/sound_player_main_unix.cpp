@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
     }
     // The sound takes the lowest share of the processor: it must not slow the
     // windows or anything else.
-    ::setpriority(PRIO_PROCESS, 0, 19);
+    // Refused, the sound plays at the usual share: nothing to tell anyone.
+    (void)::setpriority(PRIO_PROCESS, 0, 19);
     kelvoria::PulseSound sound(argv[1]);
     return sound.Play(3, STDIN_FILENO);
 }

@@ -44,10 +44,11 @@ QString SoundControl::LocalPath(const QString& windows_path) {
 
 void LowerPriorityOnStart(QThread& thread) {
 #ifdef Q_OS_LINUX
-    // Linux sets the nice value per thread.
+    // Linux sets the nice value per thread. Refused, the thread keeps the
+    // usual share: it only hands commands to the player, which lowers its own.
     QObject::connect(
-        &thread, &QThread::started, &thread, [] { ::setpriority(PRIO_PROCESS, ::gettid(), 19); },
-        Qt::DirectConnection);
+        &thread, &QThread::started, &thread,
+        [] { (void)::setpriority(PRIO_PROCESS, ::gettid(), 19); }, Qt::DirectConnection);
 #else
     (void)thread;
 #endif

@@ -224,8 +224,10 @@ int main(int argc, char* argv[]) {
 
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
+        std::perror("kelvoria-controller-sim: sigaction");
+        return 1;
+    }
 
     const bool watch_input = isatty(STDIN_FILENO);
     Controller controller(record);

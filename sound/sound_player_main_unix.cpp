@@ -42,8 +42,10 @@ int main(int argc, char* argv[]) {
         struct sigaction end_group {};
         end_group.sa_handler = EndGroup;
         sigemptyset(&end_group.sa_mask);
-        ::sigaction(SIGTERM, &end_group, nullptr);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Without its handler the group cannot be ended from here: the
+        // player itself still is.
+        const bool handled = ::sigaction(SIGTERM, &end_group, nullptr) == 0;
+        ::prctl(PR_SET_PDEATHSIG, handled ? SIGTERM : SIGKILL);
     } else {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     }

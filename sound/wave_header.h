@@ -12,7 +12,7 @@ namespace kelvoria {
 inline constexpr std::uint32_t kHighestRate = 384000;
 inline constexpr unsigned kMostChannels = 32;
 // How much of the file's beginning is read for its header.
-inline constexpr std::size_t kWaveHeadBytes = 64 * 1024;
+inline constexpr std::size_t kWaveHeadBytes = std::size_t{64} * 1024;
 
 // What the header of a sound file says about playing it, before any player
 // sees it.
@@ -33,6 +33,6 @@ struct WaveVerdict {
 // Judges the first bytes of a file (at most kWaveHeadBytes; fewer when the
 // file is shorter): RIFF, RIFX and RF64 WAVs, whose format chunk is found by
 // walking the chunks before it. Pure: any bytes in, a verdict out.
-WaveVerdict JudgeWaveHeader(std::span<const std::byte> head, bool whole_file);
+WaveVerdict JudgeWaveHeader(std::span<const std::byte> bytes, bool whole_file);
 
 }  // namespace kelvoria

@@ -108,6 +108,8 @@ public:
 
     PacedLine(long baud, int slave)
         : byte_time_(std::chrono::nanoseconds(10'000'000'000LL / baud)), slave_(slave) {}
+    PacedLine(const PacedLine&) = delete;
+    PacedLine& operator=(const PacedLine&) = delete;
 
     void Arrived(const unsigned char* bytes, std::size_t count) {
         if (waiting_.empty() && count > 0) {

@@ -56,7 +56,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &row, painter, list);
         const bool selected = row.state & QStyle::State_Selected;
         const auto group =
-            row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            (row.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         painter->save();
         painter->setFont(row.font);
         painter->setPen(

@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
+    // Answered (0), unwritable (1), or refused beside --version or --help (2).
     if (const auto status = kelvoria::AnswerCommandLine(argc, argv.data())) {
-        if (*status != 0 && *status != 1) {
+        if (*status < 0 || *status > 2) {
             std::abort();
         }
         return 0;

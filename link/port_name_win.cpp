@@ -6,7 +6,7 @@ namespace kelvoria::port_name_win {
 
 std::optional<QString> ComPortName(const QString& given) {
     QString name = given.trimmed();
-    for (const QString prefix : {QStringLiteral("\\\\.\\"), QStringLiteral("//./")}) {
+    for (const QString& prefix : {QStringLiteral("\\\\.\\"), QStringLiteral("//./")}) {
         if (name.startsWith(prefix)) {
             name = name.mid(prefix.size());
             break;

@@ -82,6 +82,7 @@ done
 echo "== running the installed panel"
 (
   PANEL=$(command -v kelvoria-shutter-display) SIM=$(command -v kelvoria-controller-sim)
+  DESCRIBE_BANK=$root/build/tests/e2e/kelvoria-describe-bank
   [ "$PANEL" = /usr/bin/kelvoria-shutter-display ] || fail "kelvoria-shutter-display resolves to $PANEL"
   source "$root/tests/e2e/lib.sh"
   e2e_start_display
@@ -91,9 +92,9 @@ echo "== running the installed panel"
   sox -n -r 44100 -c 2 -b 24 "$KELVORIA_DRIVE_C/My Music/aamra[1].wav" synth 5 sine 440 vol 0.5
   e2e_start_panel
   W=$(window_of "KELVORIA 2001")
-  click_at "$W" 52 244    # SHUTTER1
+  click_at "$W" ${SHUTTER[1]}
   expect_bytes "80"
-  click_at "$W" 496 364   # END PROGRAM
+  click_at "$W" $END_PROGRAM
   expect_exit 0
   expect_bytes "80"
   if grep "sound player" "$WORK/panel.err"; then fail "the installed panel has no sound player"; fi

@@ -30,6 +30,9 @@ struct ShutterRow {
     std::string_view button_name, caption;  // the caption's & marks the access key
     TwipRect button;
     int tab_index;
+    // Its button's place in the window's stacking order among all the
+    // buttons, 1 the topmost.
+    int stack;
     TwipRect circle;
     // Read out by assistive technology for its button and for its circle.
     std::string_view accessible;
@@ -41,15 +44,15 @@ struct ShutterRow {
 // caption is blank: it has no access key.
 // One row a shutter, its columns aligned.
 // clang-format off
-inline constexpr std::array<ShutterRow, 6> kBank = {{
-//   incr  yields  button      caption  button (twips)             tab  circle (twips)            accessible    housing
-    {0,    false,  "SHUTTER1", "&1",    {  600, 3480, 375, 375},  1,   {  680, 2910, 255, 245},  "Shutter 1",  { 70, 212}},
-    {2,    false,  "SHUTTER2", " ",     { 3480, 1560, 375, 375},  2,   { 2760, 1625, 325, 300},  "Shutter 2",  {210, 115}},
-    {4,    true,   "SHUTTER3", "&3",    { 4680, 3720, 375, 375},  3,   { 4680, 3000, 375, 320},  "Shutter 3",  {330, 215}},
-    {16,   false,  "SHUTTER4", "&4",    { 6480, 1920, 375, 375},  4,   { 7200, 2280, 135, 135},  "Shutter 4",  {470, 150}},
-    {18,   false,  "SHUTTER5", "&5",    { 7080, 3840, 375, 375},  5,   { 7765, 3935, 255, 235},  "Shutter 5",  {515, 258}},
-    {20,   false,  "SHUTTER6", "&6",    {10320, 2040, 375, 375},  6,   {11040, 2075, 255, 235},  "Shutter 6",  {725, 146}},
-}};
+inline constexpr auto kBank = std::to_array<ShutterRow>({
+//   incr  yields  button      caption  button (twips)             tab  stack  circle (twips)            accessible    housing
+    {0,    false,  "SHUTTER1", "&1",    {  600, 3480, 375, 375},  1,   4,     {  680, 2910, 255, 245},  "Shutter 1",  { 70, 212}},
+    {2,    false,  "SHUTTER2", " ",     { 3480, 1560, 375, 375},  2,   6,     { 2760, 1625, 325, 300},  "Shutter 2",  {210, 115}},
+    {4,    true,   "SHUTTER3", "&3",    { 4680, 3720, 375, 375},  3,   7,     { 4680, 3000, 375, 320},  "Shutter 3",  {330, 215}},
+    {16,   false,  "SHUTTER4", "&4",    { 6480, 1920, 375, 375},  4,   1,     { 7200, 2280, 135, 135},  "Shutter 4",  {470, 150}},
+    {18,   false,  "SHUTTER5", "&5",    { 7080, 3840, 375, 375},  5,   2,     { 7765, 3935, 255, 235},  "Shutter 5",  {515, 258}},
+    {20,   false,  "SHUTTER6", "&6",    {10320, 2040, 375, 375},  6,   3,     {11040, 2075, 255, 235},  "Shutter 6",  {725, 146}},
+});
 // clang-format on
 
 inline constexpr int kShutterCount = static_cast<int>(kBank.size());

@@ -6,21 +6,10 @@
 
 namespace kelvoria {
 
-// The main window's circles, by the names they have on the form: one for each
-// shutter of the bank, in its order, then the five indicators.
-enum class Shape : std::uint8_t {
-    Shape1 = 1,
-    Shape2,
-    Shape3,
-    Shape4,
-    Shape5,
-    Shape6,
-    Shape7,
-    Shape8,
-    Shape9,
-    Shape10,
-    Shape11,
-};
+// The main window's circles, numbered as the form names them (Shape1, Shape2,
+// ...): one for each shutter of the bank, in its order (ShutterShape), then
+// the five indicators (IndicatorShape).
+enum class Shape : std::uint8_t {};
 
 // What the circles after the shutters' own show.
 enum class Indicator : std::uint8_t {
@@ -37,6 +26,7 @@ inline constexpr int kShapeCount = kShutterCount + kIndicatorCount;
 constexpr Shape ShutterShape(int shutter) {
     return static_cast<Shape>(shutter);
 }
+static_assert(kShutterCount + kIndicatorCount <= 255, "a shape's number is one byte");
 constexpr Shape IndicatorShape(Indicator indicator) {
     return static_cast<Shape>(kShutterCount + 1 + static_cast<int>(indicator));
 }

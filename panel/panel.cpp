@@ -1,5 +1,6 @@
 #include "panel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -95,20 +96,13 @@ void Panel::EndRequested() {
 }
 
 void Panel::Click(Control control) {
+    static_assert(std::ranges::none_of(kShutterClicks, [](auto click) { return click == nullptr; }),
+                  "every shutter of the bank has its handler");
     Guarded([this, control] {
+        if (const std::optional<int> shutter = ShutterOf(control)) {
+            return (this->*kShutterClicks.at(static_cast<std::size_t>(*shutter - 1)))();
+        }
         switch (control) {
-            case Control::SHUTTER1:
-                return SHUTTER1_Click();
-            case Control::SHUTTER2:
-                return SHUTTER2_Click();
-            case Control::SHUTTER3:
-                return SHUTTER3_Click();
-            case Control::SHUTTER4:
-                return SHUTTER4_Click();
-            case Control::SHUTTER5:
-                return SHUTTER5_Click();
-            case Control::SHUTTER6:
-                return SHUTTER6_Click();
             case Control::ROUTINE1:
                 return ROUTINE1_Click();
             case Control::ROUTINE2:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "controls.h"
@@ -47,6 +48,10 @@ private:
     void SHUTTER4_Click() { shutters_.Toggle(4); }
     void SHUTTER5_Click() { shutters_.Toggle(5); }
     void SHUTTER6_Click() { shutters_.Toggle(6); }
+    // Shutter n's handler, for each shutter of the bank.
+    static constexpr std::array<void (Panel::*)(), kShutterCount> kShutterClicks = {
+        &Panel::SHUTTER1_Click, &Panel::SHUTTER2_Click, &Panel::SHUTTER3_Click,
+        &Panel::SHUTTER4_Click, &Panel::SHUTTER5_Click, &Panel::SHUTTER6_Click};
     void ROUTINE1_Click() { runner_.Click(1); }
     void ROUTINE2_Click() { runner_.Click(2); }
     void ROUTINE3_Click() { runner_.Click(3); }

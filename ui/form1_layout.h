@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "bank.h"
@@ -28,47 +30,62 @@ struct ButtonPlace {
     InFrame in_frame;
     int left, top, width, height, tab_index;
     Bold bold;
+    int stack;  // its place in the window's stacking order, 1 the topmost
 };
 
 // Shutter n's button, as the bank places it.
 constexpr ButtonPlace ShutterButton(int shutter) {
     const ShutterRow& row = Bank(shutter);
-    return {static_cast<Control>(static_cast<int>(Control::SHUTTER1) + shutter - 1),
-            row.button_name,
-            row.caption,
-            row.accessible,
-            InFrame::No,
-            row.button.left,
-            row.button.top,
-            row.button.width,
-            row.button.height,
-            row.tab_index,
-            Bold::Yes};
+    return {.control = ShutterControl(shutter),
+            .name = row.button_name,
+            .caption = row.caption,
+            .accessible = row.accessible,
+            .in_frame = InFrame::No,
+            .left = row.button.left,
+            .top = row.button.top,
+            .width = row.button.width,
+            .height = row.button.height,
+            .tab_index = row.tab_index,
+            .bold = Bold::Yes,
+            .stack = row.stack};
 }
 
-// In the window's stacking order, topmost first.
-inline constexpr std::array<ButtonPlace, 13> kButtons = {{
-    ShutterButton(4),
-    ShutterButton(5),
-    ShutterButton(6),
-    ShutterButton(1),
-    {Control::ROUTINE1, "ROUTINE1", "ROUTINE 1", "Routine 1", InFrame::No, 120, 5280, 1095, 375, 7,
-     Bold::No},
-    ShutterButton(2),
-    ShutterButton(3),
-    {Control::ROUTINE2, "ROUTINE2", "ROUTINE 2", "Routine 2", InFrame::No, 1320, 5280, 1095, 375, 9,
-     Bold::No},
-    {Control::ROUTINE5, "ROUTINE5", "ALL &CLOSE", "All close", InFrame::Yes, 4920, 5280, 1095, 375,
-     12, Bold::No},
-    {Control::ROUTINE4, "ROUTINE4", "ALL &OPEN", "All open", InFrame::Yes, 3720, 5280, 1095, 375,
-     11, Bold::No},
-    {Control::ENDPROGRAM, "ENDPROGRAM", "END PROGRAM", "End program", InFrame::Yes, 6600, 5280,
-     1695, 375, 13, Bold::Yes},
-    {Control::ROUTINE3, "ROUTINE3", "ROUTINE 3", "Routine 3", InFrame::Yes, 2520, 5280, 1095, 375,
-     10, Bold::No},
-    {Control::ExposureSel, "ExposureSel", "", "Set exposure in seconds", InFrame::Yes, 1440, 4680,
-     615, 450, 8, Bold::Yes},
-}};
+// The buttons that are not a shutter's.
+// clang-format off
+inline constexpr auto kOtherButtons = std::to_array<ButtonPlace>({
+//   control               name           caption        accessible                 frame          left  top   width height tab bold     stack
+    {Control::ROUTINE1,    "ROUTINE1",    "ROUTINE 1",   "Routine 1",               InFrame::No,   120,  5280, 1095, 375,   7,  Bold::No,  5},
+    {Control::ROUTINE2,    "ROUTINE2",    "ROUTINE 2",   "Routine 2",               InFrame::No,   1320, 5280, 1095, 375,   9,  Bold::No,  8},
+    {AllClose,             "ROUTINE5",    "ALL &CLOSE",  "All close",               InFrame::Yes,  4920, 5280, 1095, 375,  12,  Bold::No,  9},
+    {AllOpen,              "ROUTINE4",    "ALL &OPEN",   "All open",                InFrame::Yes,  3720, 5280, 1095, 375,  11,  Bold::No, 10},
+    {Control::ENDPROGRAM,  "ENDPROGRAM",  "END PROGRAM", "End program",             InFrame::Yes,  6600, 5280, 1695, 375,  13,  Bold::Yes, 11},
+    {Control::ROUTINE3,    "ROUTINE3",    "ROUTINE 3",   "Routine 3",               InFrame::Yes,  2520, 5280, 1095, 375,  10,  Bold::No, 12},
+    {Control::ExposureSel, "ExposureSel", "",            "Set exposure in seconds", InFrame::Yes,  1440, 4680, 615,  450,   8,  Bold::Yes, 13},
+});
+// clang-format on
+
+// Every button, the shutters' from the bank, in the window's stacking order,
+// topmost first.
+constexpr auto StackedButtons() {
+    std::array<ButtonPlace, kShutterCount + kOtherButtons.size()> all{};
+    auto next = std::ranges::copy(kOtherButtons, all.begin()).out;
+    for (int shutter = 1; shutter <= kShutterCount; ++shutter) {
+        *next++ = ShutterButton(shutter);
+    }
+    std::ranges::sort(all, {}, &ButtonPlace::stack);
+    return all;
+}
+inline constexpr auto kButtons = StackedButtons();
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kButtons.size(); ++i) {
+            if (kButtons.at(i).stack != static_cast<int>(i) + 1) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "each button has its own place in the stacking order, from 1 with none left out");
 
 struct FramePlace {
     int left, top, width, height;
@@ -106,18 +123,22 @@ constexpr CirclePlace IndicatorCircle(Indicator indicator, int left, std::string
 
 // The circles in the shutters' order, then the indicators'. They stack the
 // other way round: the last one made is at the bottom.
-inline constexpr std::array<CirclePlace, kShapeCount> kCircles = {{
-    ShutterCircle(1),
-    ShutterCircle(2),
-    ShutterCircle(3),
-    ShutterCircle(4),
-    ShutterCircle(5),
-    ShutterCircle(6),
-    IndicatorCircle(Indicator::Routine1Running, 360, "Routine 1 running"),
-    IndicatorCircle(Indicator::Routine2Running, 1560, "Routine 2 running"),
-    IndicatorCircle(Indicator::Routine3Running, 2760, "Routine 3 running"),
-    IndicatorCircle(Indicator::AllOpenLastUsed, 3960, "All open last used"),
-    IndicatorCircle(Indicator::AllCloseLastUsed, 5160, "All close last used"),
-}};
+constexpr auto Circles() {
+    constexpr auto indicators = std::to_array<CirclePlace>({
+        IndicatorCircle(Indicator::Routine1Running, 360, "Routine 1 running"),
+        IndicatorCircle(Indicator::Routine2Running, 1560, "Routine 2 running"),
+        IndicatorCircle(Indicator::Routine3Running, 2760, "Routine 3 running"),
+        IndicatorCircle(Indicator::AllOpenLastUsed, 3960, "All open last used"),
+        IndicatorCircle(Indicator::AllCloseLastUsed, 5160, "All close last used"),
+    });
+    static_assert(indicators.size() == kIndicatorCount);
+    std::array<CirclePlace, kShapeCount> all{};
+    for (int shutter = 1; shutter <= kShutterCount; ++shutter) {
+        all.at(static_cast<std::size_t>(shutter - 1)) = ShutterCircle(shutter);
+    }
+    std::ranges::copy(indicators, all.begin() + kShutterCount);
+    return all;
+}
+inline constexpr auto kCircles = Circles();
 
 }  // namespace kelvoria::layout

@@ -96,7 +96,7 @@ Options Parse(int argc, char* argv[]) {
 // SHUTTER1's centre in the main window's client area.
 Target PanelTarget(const Options& o) {
     const auto& b = *std::find_if(layout::kButtons.begin(), layout::kButtons.end(),
-                                  [](const auto& p) { return p.control == Control::SHUTTER1; });
+                                  [](const auto& p) { return p.control == ShutterControl(1); });
     Target t;
     t.name = "panel";
     t.path = o.panel;

@@ -47,9 +47,9 @@ TEST_P(ToggleTest, BothBranchesPaintThenSendThenFlipOpeningFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     SixShutters, ToggleTest,
-    ::testing::Values(ToggleCase{Control::SHUTTER1, 1}, ToggleCase{Control::SHUTTER2, 2},
-                      ToggleCase{Control::SHUTTER3, 3}, ToggleCase{Control::SHUTTER4, 4},
-                      ToggleCase{Control::SHUTTER5, 5}, ToggleCase{Control::SHUTTER6, 6}),
+    ::testing::Values(ToggleCase{ShutterControl(1), 1}, ToggleCase{ShutterControl(2), 2},
+                      ToggleCase{ShutterControl(3), 3}, ToggleCase{ShutterControl(4), 4},
+                      ToggleCase{ShutterControl(5), 5}, ToggleCase{ShutterControl(6), 6}),
     [](const ::testing::TestParamInfo<ToggleCase>& info) {
         return "SHUTTER" + std::to_string(info.param.shutter);
     });
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Shutter3, TwoQueuedClicksRunNestedInItsYield) {
     ScriptedHost host;
     host.Load();
-    host.Queue(Control::SHUTTER3, 2);
-    host.Click(Control::SHUTTER3);
+    host.Queue(ShutterControl(3), 2);
+    host.Click(ShutterControl(3));
     // The innermost click acts first; three toggles in all.
     EXPECT_EQ(host.bytes, (std::vector<std::uint8_t>{0x84, 0x85, 0x84}));
     EXPECT_GE(host.deepest_pump, 2);
@@ -68,8 +68,8 @@ TEST(Shutter3, ThousandsOfQueuedClicksNestOnlyToTheBoundAndEachToggles) {
     ScriptedHost host;
     host.Load();
     constexpr int kQueued = 3000;
-    host.Queue(Control::SHUTTER3, kQueued);
-    host.Click(Control::SHUTTER3);
+    host.Queue(ShutterControl(3), kQueued);
+    host.Click(ShutterControl(3));
     // Every click toggles exactly once, alternating open and close...
     ASSERT_EQ(host.bytes.size(), std::size_t{kQueued + 1});
     for (std::size_t i = 0; i < host.bytes.size(); ++i) {
@@ -80,7 +80,7 @@ TEST(Shutter3, ThousandsOfQueuedClicksNestOnlyToTheBoundAndEachToggles) {
     EXPECT_EQ(host.deepest_pump, Shutters::kMaxNestedYields);
     // Once unwound, the next click yields again.
     const int yields = host.yields;
-    host.Click(Control::SHUTTER3);
+    host.Click(ShutterControl(3));
     EXPECT_EQ(host.yields, yields + 1);
 }
 
@@ -88,7 +88,7 @@ TEST(Failure, FailingSendLeavesFlagAndEndsWithStatusOne) {
     ScriptedHost host;
     host.Load();
     host.FailWrite(1);
-    EXPECT_EQ(host.Click(Control::SHUTTER4), 1);
+    EXPECT_EQ(host.Click(ShutterControl(4)), 1);
     EXPECT_EQ(host.state().Closed(4), kTrue);
     ASSERT_EQ(host.failures.size(), 1u);
     EXPECT_NE(host.failures[0].find("Error 1006"), std::string::npos);

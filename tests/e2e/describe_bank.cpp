@@ -43,8 +43,7 @@ int main() {
     std::string close_codes = "CLOSE_CODE=(\"\"";
     std::string line_codes = Hex(CycleMark) + "|" + Hex(Routine2EndCode(kStandardCommandBase));
     for (int s = 1; s <= kShutterCount; ++s) {
-        const auto control = static_cast<Control>(static_cast<int>(Control::SHUTTER1) + s - 1);
-        shutters += " \"" + Centre(control) + "\"";
+        shutters += " \"" + Centre(ShutterControl(s)) + "\"";
         const std::string open = Hex(OpenCode(kStandardCommandBase, s));
         const std::string close = Hex(CloseCode(kStandardCommandBase, s));
         open_codes += " " + open;
@@ -55,8 +54,8 @@ int main() {
     std::printf("%s)\n", shutters.c_str());
     std::printf("ROUTINE=(\"\" \"%s\" \"%s\" \"%s\")\n", Centre(Control::ROUTINE1).c_str(),
                 Centre(Control::ROUTINE2).c_str(), Centre(Control::ROUTINE3).c_str());
-    std::printf("ALL_OPEN=\"%s\"\n", Centre(Control::ROUTINE4).c_str());
-    std::printf("ALL_CLOSE=\"%s\"\n", Centre(Control::ROUTINE5).c_str());
+    std::printf("ALL_OPEN=\"%s\"\n", Centre(AllOpen).c_str());
+    std::printf("ALL_CLOSE=\"%s\"\n", Centre(AllClose).c_str());
     std::printf("END_PROGRAM=\"%s\"\n", Centre(Control::ENDPROGRAM).c_str());
     std::printf("EXPOSURE_LIST=\"%s\"\n", Centre(Control::ExposureSel).c_str());
     // The circles by their number on the form: the shutters', then the indicators'.

@@ -68,7 +68,7 @@ TEST(Ending, EveryEndingClosesThePortOnceAndReportsAtMostOneFailure) {
         if (c.write_fails) {
             host.FailWrite(1);
         }
-        EXPECT_EQ(host.Click(c.write_fails ? Control::SHUTTER4 : Control::ENDPROGRAM), c.status)
+        EXPECT_EQ(host.Click(c.write_fails ? ShutterControl(4) : Control::ENDPROGRAM), c.status)
             << c.name;
         EXPECT_EQ(Tail(host, c.tail.size()), c.tail) << c.name;
         EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "close"), 1) << c.name;

@@ -19,15 +19,18 @@ constexpr const char* kRed = "000000ff";
 constexpr const char* kWhite = "00ffffff";
 
 const std::map<std::string, Control>& Controls() {
-    static const std::map<std::string, Control> controls = {
-        {"SHUTTER1", Control::SHUTTER1},     {"SHUTTER2", Control::SHUTTER2},
-        {"SHUTTER3", Control::SHUTTER3},     {"SHUTTER4", Control::SHUTTER4},
-        {"SHUTTER5", Control::SHUTTER5},     {"SHUTTER6", Control::SHUTTER6},
-        {"ROUTINE1", Control::ROUTINE1},     {"ROUTINE2", Control::ROUTINE2},
-        {"ROUTINE3", Control::ROUTINE3},     {"ROUTINE4", Control::ROUTINE4},
-        {"ROUTINE5", Control::ROUTINE5},     {"ExposureSel", Control::ExposureSel},
-        {"ENDPROGRAM", Control::ENDPROGRAM},
-    };
+    static const std::map<std::string, Control> controls = [] {
+        std::map<std::string, Control> named = {
+            {"ROUTINE1", Control::ROUTINE1},     {"ROUTINE2", Control::ROUTINE2},
+            {"ROUTINE3", Control::ROUTINE3},     {"ROUTINE4", Control::ROUTINE4},
+            {"ROUTINE5", Control::ROUTINE5},     {"ExposureSel", Control::ExposureSel},
+            {"ENDPROGRAM", Control::ENDPROGRAM},
+        };
+        for (int s = 1; s <= kShutterCount; ++s) {
+            named.emplace(Bank(s).button_name, ShutterControl(s));
+        }
+        return named;
+    }();
     return controls;
 }
 

@@ -125,7 +125,7 @@ private slots:
             QCOMPARE(w->font().bold(), b.bold == layout::Bold::Yes);
             QVERIFY(!w->accessibleName().isEmpty());
         }
-        QCOMPARE(window->Button(Control::SHUTTER2)->accessibleName(), QString("Shutter 2"));
+        QCOMPARE(window->Button(ShutterControl(2))->accessibleName(), QString("Shutter 2"));
         for (const auto& c : layout::kCircles) {
             Circle* circle = window->CircleFor(c.shape);
             QCOMPARE(circle->Fill(), c.start);
@@ -172,7 +172,7 @@ private slots:
     void spaceRightAfterShowingClicksShutter1() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
-        QCOMPARE(window->CircleFor(Shape::Shape1)->Fill(), ColourOpen);
+        QCOMPARE(window->CircleFor(ShutterShape(1))->Fill(), ColourOpen);
     }
 
     // A held key repeats: as presses alone (the X server's detectable
@@ -217,7 +217,7 @@ private slots:
         QFETCH(int, mods);
         QFETCH(QString, events);
         QFETCH(std::vector<std::uint8_t>, bytes);
-        QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
+        QCOMPARE(QApplication::focusWidget(), window->Button(ShutterControl(1)));
         SendKeys(window.get(), Qt::Key(key), Qt::KeyboardModifiers(mods), events);
         // An access key's click comes after its press animation.
         QTest::qWait(mods & Qt::AltModifier ? 300 : 0);
@@ -232,7 +232,7 @@ private slots:
         other.show();
         QApplication::setActiveWindow(&other);
         QApplication::setActiveWindow(window.get());
-        QCOMPARE(QApplication::focusWidget(), window->Button(Control::SHUTTER1));
+        QCOMPARE(QApplication::focusWidget(), window->Button(ShutterControl(1)));
         SendKeys(window.get(), Qt::Key_Space, Qt::NoModifier, "P5000 R5060");
         QCOMPARE(port->bytes, std::vector<std::uint8_t>{0x80});
     }
@@ -254,12 +254,12 @@ private slots:
             Circle* circle = window->CircleFor(shape);
             return Shown(circle->mapTo(window.get(), circle->rect().center()));
         };
-        const Shape changed[] = {Shape::Shape1,
-                                 Shape::Shape2,
-                                 Shape::Shape3,
-                                 Shape::Shape4,
-                                 Shape::Shape5,
-                                 Shape::Shape6,
+        const Shape changed[] = {ShutterShape(1),
+                                 ShutterShape(2),
+                                 ShutterShape(3),
+                                 ShutterShape(4),
+                                 ShutterShape(5),
+                                 ShutterShape(6),
                                  IndicatorShape(Indicator::AllOpenLastUsed)};
         QCoreApplication::processEvents();
         for (Shape shape : changed) {
@@ -340,11 +340,11 @@ private slots:
 
     void growingTheWindowMovesNothing() {
         const QRect before = window->Button(Control::ENDPROGRAM)->geometry();
-        const QRect circle = window->CircleFor(Shape::Shape6)->geometry();
+        const QRect circle = window->CircleFor(ShutterShape(6))->geometry();
         window->resize(1200, 700);
         QCoreApplication::processEvents();
         QCOMPARE(window->Button(Control::ENDPROGRAM)->geometry(), before);
-        QCOMPARE(window->CircleFor(Shape::Shape6)->geometry(), circle);
+        QCOMPARE(window->CircleFor(ShutterShape(6))->geometry(), circle);
     }
 
     // What assistive technology is told of each circle, and that a repaint
@@ -361,7 +361,7 @@ private slots:
             QCOMPARE(a->text(QAccessible::Description),
                      QString(c.start == ShutterStartFill ? "not yet set" : "off"));
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(window->CircleFor(Shape::Shape4))
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->CircleFor(ShutterShape(4)))
                      ->text(QAccessible::Name),
                  QString("Shutter 4"));
         QCOMPARE(QAccessible::queryAccessibleInterface(

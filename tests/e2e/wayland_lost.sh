@@ -30,22 +30,31 @@ keys() {
   xdotool key --delay 50 "$@"
 }
 
+# Starts the panel on weston with the given environment, dismisses its splash
+# with keys until the main window opens the port ($1 names the case).
+start_wayland_panel() {
+  local where=$1 lock try
+  shift
+  env WAYLAND_DISPLAY=kelvoria-wl QT_QPA_PLATFORM=wayland "$@" "$PANEL" \
+    >"$WORK/panel.out" 2>"$WORK/panel.err" &
+  PANEL_PID=$!
+  lock=$(lock_file_of "$KELVORIA_PORT1")
+  for ((try = 0; try < 20; try++)); do
+    [ -e "$lock" ] && break
+    sleep 0.5
+    keys x 2>/dev/null || true
+  done
+  wait_for 30 test -e "$lock" ||
+    fail "$where: the main window did not open the port: $(tail -n 5 "$WORK/panel.err")"
+}
+
 # A healthy desktop that Qt talks about: every message asks the display's
 # connection whether it broke, and Qt's debug lines are many. The panel must
 # take none of them for a lost display: the key reaches SHUTTER1 and the
 # panel lives until END PROGRAM, with status 0 and no error.
 start_weston
 e2e_start_sim
-WAYLAND_DISPLAY=kelvoria-wl QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='*.debug=true' "$PANEL" \
-  >"$WORK/panel.out" 2>"$WORK/panel.err" &
-PANEL_PID=$!
-lock=$(lock_file_of "$KELVORIA_PORT1")
-for ((try = 0; try < 20; try++)); do
-  [ -e "$lock" ] && break
-  sleep 0.5
-  keys x 2>/dev/null || true
-done
-wait_for 30 test -e "$lock" || fail "healthy: the main window did not open the port: $(tail -n 5 "$WORK/panel.err")"
+start_wayland_panel healthy QT_LOGGING_RULES='*.debug=true'
 sleep 0.5
 said=$(grep -c . "$WORK/panel.err")
 keys space   # the focus starts on SHUTTER1
@@ -65,16 +74,8 @@ for where in idle routine3; do
   start_weston
   e2e_start_sim
   settings=$(line_settings "$KELVORIA_PORT1")
-  WAYLAND_DISPLAY=kelvoria-wl QT_QPA_PLATFORM=wayland "$PANEL" >"$WORK/panel.out" 2>"$WORK/panel.err" &
-  PANEL_PID=$!
   # The splash goes at a key; the main window opens the port as it loads.
-  lock=$(lock_file_of "$KELVORIA_PORT1")
-  for ((try = 0; try < 20; try++)); do
-    [ -e "$lock" ] && break
-    sleep 0.5
-    keys x 2>/dev/null || true
-  done
-  wait_for 30 test -e "$lock" || fail "$where: the main window did not open the port: $(cat "$WORK/panel.err")"
+  start_wayland_panel "$where"
   [ "$(line_settings "$KELVORIA_PORT1")" != "$settings" ] || fail "$where: the panel did not set the line"
   sleep 0.5
   if [ "$where" = routine3 ]; then

@@ -1,14 +1,22 @@
 #include "ending.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -427,6 +435,98 @@ TEST(Ending, ALossFoundOnQtsThreadWithoutTheApplicationObjectIsSaid) {
               (std::vector<std::string>{"say Error 3002: The connection to the display was lost (" +
                                             kWaylandBroke.toStdString() + ")",
                                         "returned"}));
+}
+
+// What a probe process said and how it ended.
+struct Ran {
+    std::string out, err;
+    int status = -1;  // the exit status; -1 when a signal ended it
+    int signal = 0;
+};
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the ending's probe with the arguments, offscreen, its output kept.
+Ran RunProbe(std::vector<std::string> arguments) {
+    char folder[] = "/tmp/ending-probe-XXXXXX";
+    EXPECT_NE(::mkdtemp(folder), nullptr);
+    const std::string out = std::string(folder) + "/out", err = std::string(folder) + "/err";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT, 0600);
+    arguments.insert(arguments.begin(), ENDING_PROBE);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    // Nothing of Qt's own beside the panel's lines: its runtime folder given.
+    std::string platform = "QT_QPA_PLATFORM=offscreen";
+    std::string runtime = std::string("XDG_RUNTIME_DIR=") + folder;
+    char* envp[] = {platform.data(), runtime.data(), nullptr};
+    pid_t pid = -1;
+    Ran ran;
+    const int error = ::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&files);
+    EXPECT_EQ(error, 0);
+    int status = 0;
+    if (error == 0 && ::waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status)) {
+            ran.status = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            ran.signal = WTERMSIG(status);
+        }
+    }
+    ran.out = Contents(out);
+    ran.err = Contents(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    ::rmdir(folder);
+    return ran;
+}
+
+// The program's own ending, in a process of its own through Qt's message
+// handler and exit(): the port closed once, one line, status 1 and no abort.
+TEST(Ending, InTheProgramQtsEndsCloseThePortOnceAndEndWithOneLine) {
+    struct Case {
+        const char* end;
+        int status;
+        std::string err;
+    };
+    const std::string voice = "Kelvoria Shutter Display: ";
+    const std::string internal = voice + "Error 9000: The panel met an error it did not expect (";
+    const Case cases[] = {
+        {"fatal", 1, internal + "a fatal message from Qt)\n"},
+        {"fatal-thread", 1, internal + "a fatal message on a thread of Qt's)\n"},
+        {"exit", 1, internal + "a library ended the program without saying why)\n"},
+        {"loop", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = RunProbe({c.end});
+        EXPECT_EQ(ran.signal, 0) << c.end << ": " << ran.err;
+        EXPECT_EQ(ran.status, c.status) << c.end << ": " << ran.err;
+        EXPECT_EQ(ran.out, "open\nclose\n") << c.end;
+        EXPECT_EQ(ran.err, c.err) << c.end;
+    }
+}
+
+TEST(Ending, InTheProgramAPlatformWithoutAPluginIsNamedWithThoseThereAre) {
+    const Ran ran = RunProbe({"loop", "-platform", "nosuch"});
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err.rfind("Kelvoria Shutter Display: there is no platform plugin \"nosuch\" "
+                            "(-platform or QT_QPA_PLATFORM); those there are: ",
+                            0),
+              0u)
+        << ran.err;
+    EXPECT_NE(ran.err.find("offscreen"), std::string::npos) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
 }
 
 }  // namespace

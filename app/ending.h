@@ -64,6 +64,7 @@ public:
 
     explicit Ending(EndingHost& host,
                     std::chrono::milliseconds main_thread_bound = kMainThreadBound);
+    ~Ending() = default;
     Ending(const Ending&) = delete;
     Ending& operator=(const Ending&) = delete;
 

@@ -1,36 +1,16 @@
 #include "ending.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QRegularExpression>
-#include <QThread>
-#include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <string>
 #include <utility>
 
 #include "panel.h"
-#include "qt_host.h"
-#include "voice.h"
 
 namespace kelvoria {
 
-std::atomic<Ending*> Ending::instance_{nullptr};
-
 namespace {
 
-void Print(const QString& line) {
-    std::fprintf(stderr, "%s\n", qPrintable(line));
-    std::fflush(stderr);
-}
-
-bool OnMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
-// Qt's own words for a lost connection, in case the connection itself
-// cannot be asked (a platform without a probe).
 // Marks the thread that is handling what Qt said, or Qt's exit, while it does.
 struct Inside {
     static thread_local bool now;
@@ -47,31 +27,28 @@ bool SaysNoThread(const QString& message) {
     return message.startsWith(QLatin1String("QThread::start: Thread creation error"));
 }
 
+// Qt's own words for a lost connection, in case the connection itself
+// cannot be asked (a platform without a probe).
 bool SaysConnectionBroke(const QString& message) {
     return message.startsWith(QLatin1String("The X11 connection broke")) ||
            message.startsWith(QLatin1String("The Wayland connection"));
 }
 
+// "5 s", or "50 ms" for a bound a test gives.
+std::string Spoken(std::chrono::milliseconds bound) {
+    return bound.count() % 1000 == 0 ? std::to_string(bound.count() / 1000) + " s"
+                                     : std::to_string(bound.count()) + " ms";
+}
+
 }  // namespace
 
-Ending::Ending() {
-    // Not in the initialiser list: instance_ must be set before the handler
-    // that reads it is installed, and a member cannot be set before another.
-    instance_ = this;
-    // cppcheck-suppress useInitializationList
-    previous_ = qInstallMessageHandler(&Ending::OnMessage);
-    std::atexit(&Ending::OnExit);
-}
-
-Ending::~Ending() {
-    qInstallMessageHandler(previous_);
-    instance_ = nullptr;
-}
+Ending::Ending(EndingHost& host, std::chrono::milliseconds main_thread_bound)
+    : host_(host), main_thread_bound_(main_thread_bound) {}
 
 void Ending::Started() {
     // Asked outside the lock: Qt may say something meanwhile (its debug
     // lines, say), which comes back here through Heard.
-    display_connection::Probe probe = display_connection::OfApplication();
+    display_connection::Probe probe = host_.Connection();
     QStringList held;
     {
         const std::lock_guard lock(mutex_);
@@ -80,7 +57,7 @@ void Ending::Started() {
         probe_ = std::move(probe);
     }
     for (const QString& line : held) {
-        Print(line);
+        host_.Print(line);
     }
 }
 
@@ -102,39 +79,24 @@ void Ending::LoopReturned() {
     }
 }
 
-bool Ending::BoxesAllowed() {
-    const Ending* ending = instance_;
-    return !ending || ending->boxes_allowed_;
-}
-
-void Ending::OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (Ending* ending = instance_) {
-        ending->Heard(type, context, message);
-    } else {
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
-}
-
 // Qt calls exit() itself when it loses the X server, after its message; any
 // other exit() with the panel up is as unexpected.
-void Ending::OnExit() {
-    Ending* ending = instance_;
-    if (!ending || !ending->panel_ || ending->ending_ || Inside::now) {
+void Ending::Exiting() {
+    if (!panel_ || ending_ || Inside::now) {
         return;
     }
     const Inside inside;
-    std::optional<PanelFailure> why = ending->Ended(QtWarningMsg, QString());
-    ending->EndWith(why ? *why
-                        : PanelFailure(FailureCode::Internal,
-                                       "a library ended the program without saying why"));
+    std::optional<PanelFailure> why = Ended(QtWarningMsg, QString());
+    EndWith(why ? *why
+                : PanelFailure(FailureCode::Internal,
+                               "a library ended the program without saying why"));
 }
 
-void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+bool Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     // What Qt says while this thread is already here (asking the connection,
     // say) is passed on as it is: the lock below is held meanwhile.
     if (Inside::now) {
-        previous_(type, context, message);
-        return;
+        return true;
     }
     const Inside inside;
     {
@@ -146,17 +108,17 @@ void Ending::Heard(QtMsgType type, const QMessageLogContext& context, const QStr
             }
             if (SaysNoThread(message)) {
                 lock.unlock();
-                Say(PanelFailure(FailureCode::SystemLimit, message.toStdString()).message());
-                QtLifecycle().EndProgram(1);
+                host_.Say(PanelFailure(FailureCode::SystemLimit, message.toStdString()).message());
+                host_.EndProcess(1);
             }
             held_.append(qFormatLogMessage(type, context, message));
-            return;
+            return false;
         }
     }
     if (const std::optional<PanelFailure> why = Ended(type, message)) {
         EndWith(*why);
     }
-    previous_(type, context, message);
+    return true;
 }
 
 std::optional<PanelFailure> Ending::Ended(QtMsgType type, const QString& message) {
@@ -214,8 +176,8 @@ void Ending::StartFailed(const QString& fatal) {
     // a plugin that is there is "not found".
     for (const QString& line : lines) {
         if (line.contains(QLatin1String("Too many open files"))) {
-            Say(PanelFailure(FailureCode::SystemLimit, line.toStdString()).message());
-            QtLifecycle().EndProgram(1);
+            host_.Say(PanelFailure(FailureCode::SystemLimit, line.toStdString()).message());
+            host_.EndProcess(1);
         }
     }
     if (const QStringList names = PluginsNotFound(lines); !names.isEmpty()) {
@@ -223,50 +185,61 @@ void Ending::StartFailed(const QString& fatal) {
         static const QRegularExpression available(
             QStringLiteral("Available platform plugins are: ([^\n]*[^.\n])"));
         const QRegularExpressionMatch match = available.match(fatal);
-        Say(QStringLiteral("there is no platform plugin %1 (-platform or QT_QPA_PLATFORM)%2")
+        host_.Say(
+            QStringLiteral("there is no platform plugin %1 (-platform or QT_QPA_PLATFORM)%2")
                 .arg(QLatin1Char('"') + names.join(QLatin1String("\", \"")) + QLatin1Char('"'),
                      match.hasMatch() ? QStringLiteral("; those there are: ") + match.captured(1)
                                       : QString())
                 .toStdString());
-        QtLifecycle().EndProgram(1);
+        host_.EndProcess(1);
     }
     // Qt gives up on every platform it has: no display to show on. The
     // program's sentence first, then what Qt said about it, without its
     // advice to reinstall: the installation is not what is wrong.
-    Say(PanelFailure(FailureCode::NoDisplay,
-                     "start the panel on a desktop, or under a virtual display: "
-                     "xvfb-run -a kelvoria-shutter-display")
-            .message());
+    host_.Say(PanelFailure(FailureCode::NoDisplay,
+                           "start the panel on a desktop, or under a virtual display: "
+                           "xvfb-run -a kelvoria-shutter-display")
+                  .message());
     lines << fatal;
     for (QString line : lines) {
         line.remove(QStringLiteral(" Reinstalling the application may fix this problem."));
         line = line.trimmed();
         if (!line.isEmpty()) {
-            Print(line);
+            host_.Print(line);
         }
     }
-    QtLifecycle().EndProgram(1);
+    host_.EndProcess(1);
+    // EndProcess never returns, but GCC does not carry [[noreturn]] through a
+    // virtual call.
+    // cppcheck-suppress unreachableCode
+    std::abort();
 }
 
 void Ending::EndWith(const PanelFailure& failure) {
     boxes_allowed_ = false;
-    if (OnMainThread()) {
+    if (host_.OnMainThread()) {
         EndHere(failure);
         return;
     }
-    // Found on a thread of Qt's, which ends the process as soon as this
-    // returns: the port belongs to the main thread, which closes it at its
-    // next event or yield and ends the process there.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        Say(failure.message());
+    // Found on a thread of Qt's, which ends the process its own way as soon
+    // as this returns: the port belongs to the main thread, which closes it
+    // at its next event or yield and ends the process there.
+    if (!host_.ToMainThread([this, failure] { EndHere(failure); })) {
+        host_.Say(failure.message());
         return;  // the panel and its port are gone with the application object
     }
-    QMetaObject::invokeMethod(
-        app, [this, failure] { EndHere(failure); }, Qt::QueuedConnection);
-    std::this_thread::sleep_for(kMainThreadBound);
-    Say(failure.message() + "; the port may be left open: the panel did not answer within " +
-        std::to_string(kMainThreadBound.count()) + " s");
+    std::unique_lock lock(mutex_);
+    if (ended_.wait_for(lock, main_thread_bound_, [this] { return status_.has_value(); })) {
+        const int status = *status_;
+        lock.unlock();
+        // The port is closed and the main thread is ending the process: it
+        // ends here the same way, never back in Qt, which would end it its
+        // own way (another line, another status).
+        host_.EndProcess(status);
+    }
+    lock.unlock();
+    host_.Say(failure.message() + "; the port may be left open: the panel did not answer within " +
+              Spoken(main_thread_bound_));
 }
 
 void Ending::EndHere(const PanelFailure& failure) {
@@ -274,10 +247,21 @@ void Ending::EndHere(const PanelFailure& failure) {
         return;  // the ending under way goes on
     }
     if (Panel* panel = panel_) {
-        panel->Fail(failure);
+        panel->Fail(failure);  // closes the port, then ends through EndProgram
     }
-    Say(failure.message());
-    QtLifecycle().EndProgram(1);
+    host_.Say(failure.message());
+    EndProgram(1);
+}
+
+void Ending::EndProgram(int status) {
+    {
+        const std::lock_guard lock(mutex_);
+        status_ = status;
+    }
+    ended_.notify_all();
+    host_.EndProcess(status);
+    // cppcheck-suppress unreachableCode ; as in StartFailed
+    std::abort();
 }
 
 }  // namespace kelvoria

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "ending.h"
+#include "ending_hook.h"
 #include "failure.h"
 #include "fonts.h"
 #include "form1_window.h"
@@ -24,10 +25,10 @@ namespace {
 struct MainPanel {
     kelvoria::SerialLink port;
     kelvoria::QtEventPump pump;
-    kelvoria::QtLifecycle lifecycle;
+    kelvoria::Ending& ending;
+    kelvoria::QtLifecycle lifecycle{ending};
     kelvoria::Form1Window window;
     kelvoria::Panel panel{window, port, pump, lifecycle};
-    kelvoria::Ending& ending;
 
     explicit MainPanel(kelvoria::Ending& ending_owner) : ending(ending_owner) {
         ending.Attach(panel);
@@ -51,7 +52,9 @@ int main(int argc, char* argv[]) {
     }
     // Before the application object: nothing that ends the program is missed
     // while Qt starts.
-    kelvoria::Ending ending;
+    kelvoria::QtEndingHost ending_host;
+    kelvoria::Ending ending(ending_host);
+    const kelvoria::EndingHook hook(ending);
     kelvoria::SignalWatch watch;
     // The machine's limits met now, in one line, rather than as a window
     // that never paints.

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
-#include "ending.h"
 #include "failure.h"
 #include "system_limits.h"
 #include "voice.h"
@@ -24,7 +26,7 @@ void QtLifecycle::ReportFailure(const PanelFailure& failure,
     if (aside) {
         Say(aside->message());
     }
-    if (!Ending::BoxesAllowed()) {
+    if (!ending_.BoxesAllowed()) {
         return;  // the display is gone, or Qt has failed: nowhere to show a box
     }
     if (!system_limits::ReleaseForBox()) {
@@ -42,10 +44,41 @@ void QtLifecycle::ReportAside(const PanelFailure& failure) {
 }
 
 void QtLifecycle::EndProgram(int status) {
+    ending_.EndProgram(status);
+}
+
+void QtEndingHost::Say(std::string_view text) {
+    kelvoria::Say(text);
+}
+
+void QtEndingHost::Print(const QString& line) {
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void QtEndingHost::EndProcess(int status) {
     // Straight out, from however deep in nested yields: no handler resumes.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
+}
+
+display_connection::Probe QtEndingHost::Connection() {
+    return display_connection::OfApplication();
+}
+
+bool QtEndingHost::OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+bool QtEndingHost::ToMainThread(std::function<void()> task) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        return false;
+    }
+    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    return true;
 }
 
 }  // namespace kelvoria

@@ -31,7 +31,7 @@ declare -A may_use=(
   [tests/link]="core link"
   [tests/sound]="core sound"
   [tests/ui]="core control routines panel sound ui"
-  [tests/app]="core app"
+  [tests/app]="core panel support app"
   [fuzz]="core link sound app"
 )
 qt_free=(core control routines panel tools tests/support tests/core tests/control tests/routines

@@ -1,26 +1,28 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <QSocketNotifier>
 #include <QString>
 #include <chrono>
 #include <memory>
-#include <string>
 
 #include "sound_player.h"
 
 namespace kelvoria {
 
-// The start-up sound on Linux, played by a process of its own
-// (kelvoria-sound-player) in a process group of its own: the panel hands it
-// the checked file and a stop line, and never maps a sound library itself.
-// Stopping closes the line and, should the player not be gone within
-// kStopGrace, kills it; either way it is reaped before Stop returns, within
-// kStopGrace + kKillBound, and whatever it started in its group is killed
-// with it. A player that ends by itself is reaped, and its group ended, as it
-// ends, when the thread that started it handles events. A player that ended
-// on a signal of its own (a decoder that crashed) is named in one line.
+// The start-up sound played by a process of its own (kelvoria-sound-player):
+// the panel hands it the checked file and a stop line (its standard input),
+// and never maps a sound library or loads an audio driver itself. Stopping
+// closes the line and, should the player not be gone within kStopGrace, ends
+// it; either way it is gone before Stop returns, within kStopGrace +
+// kKillBound. A player that crashed on the file is named in one line; one
+// the panel ended is not. One file per system:
+// - player_process_unix.cpp: the player runs in a process group of its own,
+//   is handed the file itself and is reaped, with whatever it started in its
+//   group, as it ends, when the thread that started it handles events; a
+//   player that ended on a signal of its own is named.
+// - player_process_win.cpp: the player runs in a job that ends it when the
+//   panel's last handle to the job closes, that is when the panel ends,
+//   however it ends; a player that ended without its word on its report line
+//   (its standard output), as a crash or an abort ends it, is named.
 class PlayerProcess final : public SoundPlayer {
 public:
     static constexpr std::chrono::milliseconds kStopGrace{100};
@@ -35,24 +37,13 @@ public:
     void Play() override;
     void Stop() override;
 
-    // The running player, or -1.
-    pid_t Pid() const { return pid_; }
+    // The running player's process number, or -1.
+    int Pid() const;
 
 private:
-    void CloseFile();
-    void OnEnded();
-    // Reaps the ended player (killed: by Stop) and forgets it.
-    void Collect(bool killed);
-    void Forget();
-
-    QString program_;
-    std::string shown_name_;
-    int file_fd_ = -1;
-    int stop_fd_ = -1;  // the write end of the player's standard input
-    pid_t pid_ = -1;
-    int pidfd_ = -1;  // the running player's process descriptor, if the system has them
-    bool spawn_reported_ = false;
-    std::unique_ptr<QSocketNotifier> ended_watch_;  // on pidfd_, while it runs
+    // The system's handles on the player and its lines, in its own file.
+    struct System;
+    std::unique_ptr<System> system_;
 };
 
 }  // namespace kelvoria

@@ -51,7 +51,7 @@ public:
 private:
     void Open();
     // QSerialPort's open of the checked device, its refusals told as failures.
-    void OpenDevice(const QString& name, const QByteArray& real);
+    void OpenDevice(const QString& name);
     void Close();
     // Returns once the queue ahead of the line has room for one more byte;
     // a line that takes nothing meanwhile for 2 s has stalled.

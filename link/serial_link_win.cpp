@@ -35,14 +35,14 @@ void SerialLink::Open() {
     // a file) is refused unopened.
     const std::optional<QString> port = port_name_win::ComPortName(given);
     if (!port) {
-        throw port_device_win::NotAComPort(given);
+        throw port_device::NotAComPort(given);
     }
     device_ = *port;
-    OpenDevice(device_, DeviceFor(comm_port_));
+    OpenDevice(device_);
 }
 
-void SerialLink::OpenDevice(const QString& name, const QByteArray&) {
-    claim_ = port_device_win::ClaimPort(name);
+void SerialLink::OpenDevice(const QString& name) {
+    claim_ = port_device::ClaimPort(name);
     port_.setPortName(name);
     // For reading and writing although nothing is read: the settings calls
     // are refused on a port opened for writing only (Wine refuses them all).
@@ -54,7 +54,7 @@ void SerialLink::OpenDevice(const QString& name, const QByteArray&) {
         if (not_a_line) {
             Fail(FailureCode::NotASerialLine, device_, why);
         }
-        throw port_device_win::DescribeRefusal(device_, why);
+        throw port_device::DescribeRefusal(device_, name, why);
     }
 }
 

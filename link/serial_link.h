@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "line_settings.h"
 #include "panel_ports.h"
 
 namespace kelvoria {
@@ -43,10 +44,10 @@ public:
     // The name of the device that port n stands for on this host, as bytes.
     static QByteArray DeviceFor(std::int16_t port);
     // The most bytes that may wait for the line: what it sends in about 2 s.
-    long StallLimit() const { return stall_limit_; }
-    // The driver's queue at which a write waits for the line to take a byte:
-    // what the line sends in about 100 ms, one byte at least.
-    long QueueLimit() const { return queue_limit_; }
+    long StallLimit() const;
+    // The queue ahead of the line at which a write waits for the line to take
+    // a byte: what the line sends in about 100 ms, one byte at least.
+    long QueueLimit() const;
 
 private:
     void Open();
@@ -68,9 +69,8 @@ private:
     std::shared_ptr<void> claim_;
     OutputQueue queue_;
     std::int16_t comm_port_ = 1;
-    QString device_;  // as given, for messages
-    long stall_limit_ = 1920;
-    long queue_limit_ = 96;
+    QString device_;     // as given, for messages
+    LineSettings line_;  // as last set
 };
 
 }  // namespace kelvoria

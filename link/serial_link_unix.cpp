@@ -222,14 +222,15 @@ void SerialLink::Output(std::uint8_t byte) {
 void SerialLink::WaitForRoom(int fd) {
     // While the driver's queue is full, its count is looked at every few
     // milliseconds; each byte the line takes starts the 2 s again.
+    const long limit = QueueLimit();
     long queued = queue_.queued(fd);
-    if (queued < queue_limit_) {
+    if (queued < limit) {
         return;
     }
     QElapsedTimer since_taken;
     since_taken.start();
     long lowest = queued;
-    while (queued >= queue_limit_) {
+    while (queued >= limit) {
         const qint64 left = kDrainTimeout.count() - since_taken.elapsed();
         if (left <= 0) {
             Stalled(QStringLiteral("the line has taken none of the %1 bytes waiting for it in %2 s")

@@ -186,10 +186,11 @@ TEST(SerialLink, SetsTheLineAndDeliversAllFourteenCodesInOrder) {
 }
 
 // The line runs on the settings it is given, and what may wait ahead of it
-// is what it sends in 100 ms (one byte at least) and in 2 s. A text that
-// names no line is refused as it stands, and the line keeps what it had.
-// A pseudo-terminal keeps the speed and the stop bits it is set to (Linux's
-// always frames 8 bits with no parity, whatever it is told).
+// is what it sends in 100 ms (one byte at least, which a 50 baud line sends
+// in 200 ms) and in 2 s. A text that names no line is refused as it stands,
+// and the line keeps what it had. A pseudo-terminal keeps the speed and the
+// stop bits it is set to (Linux's always frames 8 bits with no parity,
+// whatever it is told).
 TEST(SerialLink, RunsOnTheSettingsGivenWithItsBoundsFromThem) {
     struct Case {
         const char* settings;
@@ -200,7 +201,7 @@ TEST(SerialLink, RunsOnTheSettingsGivenWithItsBoundsFromThem) {
     const Case cases[] = {
         {"9600,N,8,1", B9600, false, 96, 1920}, {"1200,N,8,1", B1200, false, 12, 240},
         {"9600,E,7,2", B9600, true, 87, 1744},  {"2400,o,8,2", B2400, true, 20, 400},
-        {"110,N,5,1", B110, false, 1, 30},
+        {"110,N,5,1", B110, false, 1, 30},      {"50,N,8,1", B50, false, 1, 10},
     };
     for (const Case& c : cases) {
         PseudoTerminal pty;

@@ -76,31 +76,6 @@ QByteArray SystemPath(const QByteArray& name) {
     return "/dev/" + name;
 }
 
-const char* NotALine(unsigned major, unsigned minor) {
-#ifdef __linux__
-    if (major == 5 && minor == 0) {
-        return "the terminal the panel was started from, not a serial line";
-    }
-    if (major == 5 && minor == 1) {
-        return "the system console, not a serial line";
-    }
-    if (major == 5 && minor == 2) {
-        return "the pseudo-terminal multiplexer or a pseudo-terminal's master side: commands "
-               "would reach no controller";
-    }
-    if (major == 4 && minor < 64) {
-        return "a virtual console, not a serial line";
-    }
-    if (major == 2 || (major >= 128 && major <= 135)) {
-        return "a pseudo-terminal's master side: commands would reach no controller";
-    }
-#else
-    (void)major;
-    (void)minor;
-#endif
-    return nullptr;
-}
-
 namespace {
 // A folder as the user meets it, with where it leads if that is elsewhere:
 // "/var/lock (/run/lock)".
@@ -396,8 +371,13 @@ std::shared_ptr<void> TakeDeviceLock(const QString& shown, const QString& device
     }
 }
 
-PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path,
+// A permission error from the serial library: no write access for this
+// user (with the fix), in use by another program (named when its lock file
+// says which), or locked by a lock file no running program holds and this
+// user may not remove.
+PanelFailure DescribeRefusal(const QString& shown, const QString& opened,
                              const QString& library_error) {
+    const QByteArray system_path = QFile::encodeName(opened);
     struct stat info {};
     if (::stat(system_path.constData(), &info) == 0 &&
         ::access(system_path.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM)) {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "failure.h"
+#include "port_device.h"
 
-// What a port path names on a Unix host, read the way the serial library
-// reads it: which device it is, whether that is a serial line, the lock file
-// that guards it and why an open was refused. Paths are bytes, as the system
-// takes them.
+// What only a Unix host has of a port path, read the way the serial library
+// reads it: which device it is, whether that is a serial line and the lock
+// file that guards it. Paths are bytes, as the system takes them.
 namespace kelvoria::port_device {
 
 // A bare name such as ttyUSB0 or pts/3 is taken in /dev, as the serial
@@ -72,13 +72,6 @@ QString DeviceLockPath(const QString& lock_path, unsigned major, unsigned minor)
 // form, after CheckLock's rule for one already there. Released (removed) when
 // the last copy of what is returned goes.
 std::shared_ptr<void> TakeDeviceLock(const QString& shown, const QString& device_lock_path);
-
-// The failure for a device the serial library refused with a permission
-// error: no write access for this user (with the fix), in use by another
-// program (named when its lock file says which), or locked by a lock file no
-// running program holds and this user may not remove.
-PanelFailure DescribeRefusal(const QString& shown, const QByteArray& system_path,
-                             const QString& library_error);
 
 // Whether the device is port 1's default or one the user named.
 enum class DeviceChoice { Default, Named };

@@ -6,7 +6,7 @@
 
 #include "port_name_win.h"
 
-namespace kelvoria::port_device_win {
+namespace kelvoria::port_device {
 
 namespace {
 
@@ -45,8 +45,11 @@ PanelFailure NotAComPort(const QString& given) {
                        .arg(QString::fromLatin1(kPortFix)));
 }
 
-PanelFailure DescribeRefusal(const QString& shown, const QString& library_error) {
-    const std::wstring name = port_name_win::SystemName(shown).toStdWString();
+// Any refusal but a device that is no serial line: no such port, held by
+// another program, or no access for this user.
+PanelFailure DescribeRefusal(const QString& shown, const QString& opened,
+                             const QString& library_error) {
+    const std::wstring name = port_name_win::SystemName(opened).toStdWString();
     switch (const DWORD error = TryOpen(name, GENERIC_READ | GENERIC_WRITE)) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -94,4 +97,4 @@ std::shared_ptr<void> ClaimPort(const QString& port) {
     return std::shared_ptr<void>(claim, [](void* handle) { ::CloseHandle(handle); });
 }
 
-}  // namespace kelvoria::port_device_win
+}  // namespace kelvoria::port_device

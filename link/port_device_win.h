@@ -4,18 +4,14 @@
 #include <memory>
 
 #include "failure.h"
+#include "port_device.h"
 
-// What a COM port's name stands for on Windows, and why an open was refused,
-// told from the system's own answer rather than the serial library's summary.
-namespace kelvoria::port_device_win {
+// What only Windows has of a port: the failure for a name that is no COM
+// port's, and the claim that holds a COM port for this panel alone.
+namespace kelvoria::port_device {
 
 // The failure for a name ComPortName refuses.
 PanelFailure NotAComPort(const QString& given);
-
-// The failure for a port the serial library could not open: no such port,
-// held by another program, or no access for this user, each with the fix.
-// library_error is the library's text, kept as the detail.
-PanelFailure DescribeRefusal(const QString& shown, const QString& library_error);
 
 // Takes the port for this panel alone until the returned claim is released:
 // a named object per port, which another panel finds taken (PanelFailure
@@ -25,4 +21,4 @@ PanelFailure DescribeRefusal(const QString& shown, const QString& library_error)
 // port is a name ComPortName gave.
 std::shared_ptr<void> ClaimPort(const QString& port);
 
-}  // namespace kelvoria::port_device_win
+}  // namespace kelvoria::port_device

@@ -1,7 +1,7 @@
 #include "serial_link.h"
 
-#include <QStringList>
 #include <algorithm>
+#include <optional>
 
 #include "failure.h"
 #include "serial_link_detail.h"
@@ -10,6 +10,12 @@ namespace kelvoria {
 
 using detail::kDrainTimeout;
 using detail::Text;
+
+namespace {
+// The library's parity for each of LineSettings::Parity, in its order.
+constexpr QSerialPort::Parity kParities[] = {QSerialPort::NoParity, QSerialPort::EvenParity,
+                                             QSerialPort::OddParity};
+}  // namespace
 
 SerialLink::SerialLink(OutputQueue queue) : queue_(std::move(queue)) {}
 
@@ -29,37 +35,31 @@ QByteArray SerialLink::DeviceFor(std::int16_t port) {
 }
 
 void SerialLink::SetSettings(std::string_view settings) {
-    // "baud,parity,data bits,stop bits", for instance "9600,N,8,1".
-    const QStringList parts =
-        QString::fromUtf8(settings.data(), qsizetype(settings.size())).split(',');
-    bool baud_ok = false, bits_ok = false, stop_ok = false;
-    const int baud = parts.value(0).toInt(&baud_ok);
-    const int bits = parts.value(2).toInt(&bits_ok);
-    const int stop = parts.value(3).toInt(&stop_ok);
-    const QString parity = parts.value(1).toUpper();
-    const bool parity_ok = parity == "N" || parity == "E" || parity == "O";
-    if (parts.size() != 4 || !baud_ok || baud <= 0 || !bits_ok || bits < 5 || bits > 8 ||
-        !stop_ok || (stop != 1 && stop != 2) || !parity_ok) {
+    const std::optional<LineSettings> line = LineSettings::Parse(settings);
+    if (!line) {
         throw PanelFailure(FailureCode::PortSettingsRejected, std::string(settings));
     }
     // Kept until the port opens, when the library applies them; on an open
     // port the driver may refuse one, and the line must not run on the old.
     const bool applied =
-        port_.setBaudRate(baud) && port_.setDataBits(static_cast<QSerialPort::DataBits>(bits)) &&
-        port_.setParity(parity == "N"   ? QSerialPort::NoParity
-                        : parity == "E" ? QSerialPort::EvenParity
-                                        : QSerialPort::OddParity) &&
-        port_.setStopBits(stop == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop) &&
+        port_.setBaudRate(line->baud) &&
+        port_.setDataBits(static_cast<QSerialPort::DataBits>(line->data_bits)) &&
+        port_.setParity(kParities[static_cast<int>(line->parity)]) &&
+        port_.setStopBits(line->stop_bits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop) &&
         port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!applied) {
         throw PanelFailure(FailureCode::PortSettingsRejected,
                            std::string(settings) + ": " + Text(port_.errorString()));
     }
-    // A start bit, the data, the parity bit if any and the stop bits per byte.
-    const int frame = 1 + bits + (parity == "N" ? 0 : 1) + stop;
-    stall_limit_ = static_cast<long>(baud / frame * kDrainTimeout.count() / 1000);
-    queue_limit_ =
-        std::max(1L, static_cast<long>(baud / frame * detail::kQueueAhead.count() / 1000));
+    line_ = *line;
+}
+
+long SerialLink::StallLimit() const {
+    return line_.BytesIn(kDrainTimeout);
+}
+
+long SerialLink::QueueLimit() const {
+    return std::max(1L, line_.BytesIn(detail::kQueueAhead));
 }
 
 void SerialLink::SetCommPort(std::int16_t port) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "line_settings.h"
 #include "panel_ports.h"
 
 namespace kelvoria {
@@ -43,15 +44,15 @@ public:
     // The name of the device that port n stands for on this host, as bytes.
     static QByteArray DeviceFor(std::int16_t port);
     // The most bytes that may wait for the line: what it sends in about 2 s.
-    long StallLimit() const { return stall_limit_; }
-    // The driver's queue at which a write waits for the line to take a byte:
-    // what the line sends in about 100 ms, one byte at least.
-    long QueueLimit() const { return queue_limit_; }
+    long StallLimit() const;
+    // The queue ahead of the line at which a write waits for the line to take
+    // a byte: what the line sends in about 100 ms, one byte at least.
+    long QueueLimit() const;
 
 private:
     void Open();
     // QSerialPort's open of the checked device, its refusals told as failures.
-    void OpenDevice(const QString& name, const QByteArray& real);
+    void OpenDevice(const QString& name);
     void Close();
     // Returns once the queue ahead of the line has room for one more byte;
     // a line that takes nothing meanwhile for 2 s has stalled.
@@ -68,9 +69,8 @@ private:
     std::shared_ptr<void> claim_;
     OutputQueue queue_;
     std::int16_t comm_port_ = 1;
-    QString device_;  // as given, for messages
-    long stall_limit_ = 1920;
-    long queue_limit_ = 96;
+    QString device_;     // as given, for messages
+    LineSettings line_;  // as last set
 };
 
 }  // namespace kelvoria

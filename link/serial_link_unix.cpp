@@ -159,7 +159,7 @@ void SerialLink::Open() {
             device_,
             port_device::DeviceLockPath(lock, major(checked.st_rdev), minor(checked.st_rdev)));
     }
-    OpenDevice(QFile::decodeName(real), real);
+    OpenDevice(QFile::decodeName(real));
     CheckOpened(port_, device_, checked);
     TakeAdvisoryLock(port_, device_);
     claim_ = std::move(device_lock);
@@ -173,7 +173,7 @@ void SerialLink::Open() {
     }
 }
 
-void SerialLink::OpenDevice(const QString& name, const QByteArray& real) {
+void SerialLink::OpenDevice(const QString& name) {
     port_.setPortName(name);
     if (!port_.open(QIODevice::WriteOnly)) {
         const QString why = port_.errorString();
@@ -181,7 +181,7 @@ void SerialLink::OpenDevice(const QString& name, const QByteArray& real) {
             case QSerialPort::DeviceNotFoundError:
                 Fail(FailureCode::PortMissing, device_, why);
             case QSerialPort::PermissionError:
-                throw port_device::DescribeRefusal(device_, real, why);
+                throw port_device::DescribeRefusal(device_, name, why);
             case QSerialPort::UnsupportedOperationError:
                 Fail(FailureCode::NotASerialLine, device_, why);
             default:
@@ -222,14 +222,15 @@ void SerialLink::Output(std::uint8_t byte) {
 void SerialLink::WaitForRoom(int fd) {
     // While the driver's queue is full, its count is looked at every few
     // milliseconds; each byte the line takes starts the 2 s again.
+    const long limit = QueueLimit();
     long queued = queue_.queued(fd);
-    if (queued < queue_limit_) {
+    if (queued < limit) {
         return;
     }
     QElapsedTimer since_taken;
     since_taken.start();
     long lowest = queued;
-    while (queued >= queue_limit_) {
+    while (queued >= limit) {
         const qint64 left = kDrainTimeout.count() - since_taken.elapsed();
         if (left <= 0) {
             Stalled(QStringLiteral("the line has taken none of the %1 bytes waiting for it in %2 s")

@@ -1,7 +1,6 @@
 // Serial port 1 on Windows: COMn, through QSerialPort, held for this panel
 // alone by the driver and by a named claim.
 #include <QElapsedTimer>
-#include <algorithm>
 #include <optional>
 
 #include "failure.h"
@@ -35,14 +34,14 @@ void SerialLink::Open() {
     // a file) is refused unopened.
     const std::optional<QString> port = port_name_win::ComPortName(given);
     if (!port) {
-        throw port_device_win::NotAComPort(given);
+        throw port_device::NotAComPort(given);
     }
     device_ = *port;
-    OpenDevice(device_, DeviceFor(comm_port_));
+    OpenDevice(device_);
 }
 
-void SerialLink::OpenDevice(const QString& name, const QByteArray&) {
-    claim_ = port_device_win::ClaimPort(name);
+void SerialLink::OpenDevice(const QString& name) {
+    claim_ = port_device::ClaimPort(name);
     port_.setPortName(name);
     // For reading and writing although nothing is read: the settings calls
     // are refused on a port opened for writing only (Wine refuses them all).
@@ -54,19 +53,11 @@ void SerialLink::OpenDevice(const QString& name, const QByteArray&) {
         if (not_a_line) {
             Fail(FailureCode::NotASerialLine, device_, why);
         }
-        throw port_device_win::DescribeRefusal(device_, why);
+        throw port_device::DescribeRefusal(device_, name, why);
     }
 }
 
 namespace {
-
-// The most bytes let wait in the library's queue ahead of the line: what the
-// line sends in about a tenth of a second (10 bits a byte), so that a stop or
-// ALL CLOSE clicked during a routine reaches the controller that soon after
-// the routine's last byte, never seconds of queued routine later.
-qint64 QueueAhead(const QSerialPort& port) {
-    return std::max<qint64>(1, port.baudRate() / 10 / 10);
-}
 
 // The library's error, taken and cleared.
 QString TakeError(QSerialPort& port) {
@@ -96,7 +87,11 @@ void SerialLink::Output(std::uint8_t byte) {
 void SerialLink::WaitForRoom() {
     // A line slower than the panel is no fault: the panel waits for it to
     // take bytes. Only a line that takes nothing for 2 s has stalled.
-    const qint64 limit = QueueAhead(port_);
+    // What waits in the library's queue (the driver's included) is kept to
+    // what the line sends in about a tenth of a second, so that a stop or
+    // ALL CLOSE clicked during a routine reaches the controller that soon
+    // after the routine's last byte, never seconds of queued routine later.
+    const qint64 limit = QueueLimit();
     QElapsedTimer idle;
     idle.start();
     qint64 queued = port_.bytesToWrite();

@@ -1,4 +1,4 @@
-#include "player_process_unix.h"
+#include "player_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,34 +94,60 @@ int AboveStandard(int fd) {
 
 }  // namespace
 
-PlayerProcess::PlayerProcess(QString program) : program_(std::move(program)) {}
+// The running player and what the panel holds of it.
+struct PlayerProcess::System {
+    void CloseFile();
+    void OnEnded();
+    // Reaps the ended player (killed: by Stop) and forgets it.
+    void Collect(bool killed);
+    void Forget();
+
+    QString program_;
+    std::string shown_name_;
+    int file_fd_ = -1;
+    int stop_fd_ = -1;  // the write end of the player's standard input
+    pid_t pid_ = -1;
+    int pidfd_ = -1;  // the running player's process descriptor, if the system has them
+    bool spawn_reported_ = false;
+    std::unique_ptr<QSocketNotifier> ended_watch_;  // on pidfd_, while it runs
+};
+
+PlayerProcess::PlayerProcess(QString program) : system_(std::make_unique<System>()) {
+    system_->program_ = std::move(program);
+}
 
 PlayerProcess::~PlayerProcess() {
     Stop();
-    CloseFile();
+    system_->CloseFile();
+}
+
+int PlayerProcess::Pid() const {
+    return system_->pid_;
 }
 
 void PlayerProcess::Open(const QString& path, const QString& shown_name) {
+    System& s = *system_;
     Stop();
-    CloseFile();
-    shown_name_ = shown_name.toLocal8Bit().toStdString();
+    s.CloseFile();
+    s.shown_name_ = shown_name.toLocal8Bit().toStdString();
     // A descriptor of its own (path may name the checked one): the player
     // reads from it, and each playing starts it again from the beginning.
-    file_fd_ = AboveStandard(
+    s.file_fd_ = AboveStandard(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     // Opened without waiting, in case the name now stands for something else;
     // read by the player as the ordinary file the check found, blocking.
     struct stat info {};
-    if (file_fd_ >= 0 &&
-        (::fstat(file_fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
-         ::fcntl(file_fd_, F_SETFL, ::fcntl(file_fd_, F_GETFL) & ~O_NONBLOCK) != 0)) {
-        CloseFile();
+    if (s.file_fd_ >= 0 &&
+        (::fstat(s.file_fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+         ::fcntl(s.file_fd_, F_SETFL, ::fcntl(s.file_fd_, F_GETFL) & ~O_NONBLOCK) != 0)) {
+        s.CloseFile();
     }
 }
 
 void PlayerProcess::Play() {
+    System& s = *system_;
     Stop();
-    if (file_fd_ < 0 || ::lseek(file_fd_, 0, SEEK_SET) != 0) {
+    if (s.file_fd_ < 0 || ::lseek(s.file_fd_, 0, SEEK_SET) != 0) {
         return;
     }
     int stop_line[2];
@@ -147,7 +175,7 @@ void PlayerProcess::Play() {
     if (error != 0) {
         ::close(stop_line[0]);
         ::close(stop_line[1]);
-        if (!std::exchange(spawn_reported_, true)) {
+        if (!std::exchange(s.spawn_reported_, true)) {
             Say(std::string("the sound player could not be prepared (") + std::strerror(error) +
                 "); the splash is silent");
         }
@@ -155,7 +183,7 @@ void PlayerProcess::Play() {
     }
     error = posix_spawn_file_actions_adddup2(&files, stop_line[0], STDIN_FILENO);
     if (error == 0) {
-        error = posix_spawn_file_actions_adddup2(&files, file_fd_, 3);
+        error = posix_spawn_file_actions_adddup2(&files, s.file_fd_, 3);
     }
     // Nothing else of the panel's: not the port, not the lock.
     if (error == 0) {
@@ -171,9 +199,9 @@ void PlayerProcess::Play() {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    const QByteArray program = QFile::encodeName(program_);
+    const QByteArray program = QFile::encodeName(s.program_);
     std::string parent = std::to_string(::getpid());
-    std::vector<char*> arguments{const_cast<char*>(program.constData()), shown_name_.data(),
+    std::vector<char*> arguments{const_cast<char*>(program.constData()), s.shown_name_.data(),
                                  parent.data(), nullptr};
     pid_t pid = -1;
     if (error == 0) {
@@ -185,27 +213,27 @@ void PlayerProcess::Play() {
     ::close(stop_line[0]);
     if (error != 0) {
         ::close(stop_line[1]);
-        if (!std::exchange(spawn_reported_, true)) {
+        if (!std::exchange(s.spawn_reported_, true)) {
             Say("the sound player " + program.toStdString() + " could not be started (" +
                 std::strerror(error) + "); the splash is silent");
         }
         return;
     }
-    pid_ = pid;
+    s.pid_ = pid;
     // Signals go through this, never to a number the system may have given
     // to another process meanwhile; none when the system has no such thing.
-    pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
-    stop_fd_ = stop_line[1];
+    s.pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
+    s.stop_fd_ = stop_line[1];
     // Reaped as soon as it ends by itself, where the thread that started it
     // handles its events; without them (or process descriptors) at Stop.
-    if (pidfd_ >= 0 && QAbstractEventDispatcher::instance()) {
-        ended_watch_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
-        QObject::connect(ended_watch_.get(), &QSocketNotifier::activated, ended_watch_.get(),
-                         [this] { OnEnded(); });
+    if (s.pidfd_ >= 0 && QAbstractEventDispatcher::instance()) {
+        s.ended_watch_ = std::make_unique<QSocketNotifier>(s.pidfd_, QSocketNotifier::Read);
+        QObject::connect(s.ended_watch_.get(), &QSocketNotifier::activated, s.ended_watch_.get(),
+                         [&s] { s.OnEnded(); });
     }
 }
 
-void PlayerProcess::OnEnded() {
+void PlayerProcess::System::OnEnded() {
     if (pid_ < 0 || StateOf(pid_) == State::Running) {
         return;
     }
@@ -217,29 +245,31 @@ void PlayerProcess::OnEnded() {
 }
 
 void PlayerProcess::Stop() {
-    if (pid_ < 0) {
+    System& s = *system_;
+    if (s.pid_ < 0) {
         return;
     }
-    ended_watch_.reset();
+    s.ended_watch_.reset();
     // The end of its stop line ends the sound; a player that does not answer
     // is killed, with its group.
-    ::close(std::exchange(stop_fd_, -1));
+    ::close(std::exchange(s.stop_fd_, -1));
     bool killed = false;
-    if (!EndsBy(pid_, pidfd_, Clock::now() + kStopGrace)) {
-        killed = pidfd_ >= 0 ? ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) == 0
-                             : ::kill(pid_, SIGKILL) == 0;
-        ::kill(-pid_, SIGKILL);
-        if (!EndsBy(pid_, pidfd_, Clock::now() + kKillBound)) {
-            Say("the sound player (process " + std::to_string(pid_) +
+    if (!EndsBy(s.pid_, s.pidfd_, Clock::now() + kStopGrace)) {
+        killed = s.pidfd_ >= 0
+                     ? ::syscall(SYS_pidfd_send_signal, s.pidfd_, SIGKILL, nullptr, 0) == 0
+                     : ::kill(s.pid_, SIGKILL) == 0;
+        ::kill(-s.pid_, SIGKILL);
+        if (!EndsBy(s.pid_, s.pidfd_, Clock::now() + kKillBound)) {
+            Say("the sound player (process " + std::to_string(s.pid_) +
                 ") did not end when killed; left behind");
-            Forget();
+            s.Forget();
             return;
         }
     }
-    Collect(killed);
+    s.Collect(killed);
 }
 
-void PlayerProcess::Collect(bool killed) {
+void PlayerProcess::System::Collect(bool killed) {
     const int status = Reap(pid_);
     if (WIFSIGNALED(status) && !(killed && WTERMSIG(status) == SIGKILL)) {
         // A player that crashed on the file: the sound is lost, nothing else.
@@ -249,7 +279,7 @@ void PlayerProcess::Collect(bool killed) {
     Forget();
 }
 
-void PlayerProcess::Forget() {
+void PlayerProcess::System::Forget() {
     if (stop_fd_ >= 0) {
         ::close(std::exchange(stop_fd_, -1));
     }
@@ -259,7 +289,7 @@ void PlayerProcess::Forget() {
     pid_ = -1;
 }
 
-void PlayerProcess::CloseFile() {
+void PlayerProcess::System::CloseFile() {
     if (file_fd_ >= 0) {
         ::close(std::exchange(file_fd_, -1));
     }

@@ -1,9 +1,11 @@
-#include "player_process_win.h"
+#include "player_process.h"
 
 #include <windows.h>
 
 #include <QDir>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,21 +80,40 @@ std::string SystemMessage(DWORD error) {
 
 }  // namespace
 
-PlayerProcess::PlayerProcess(QString program) : program_(std::move(program)) {}
+// The running player and what the panel holds of it.
+struct PlayerProcess::System {
+    QString program_;
+    QString path_;
+    QString shown_name_;
+    HANDLE process_ = nullptr;    // the running player's handle
+    HANDLE stop_line_ = nullptr;  // the write end of its standard input
+    HANDLE report_ = nullptr;     // the read end of its standard output
+    bool spawn_reported_ = false;
+};
+
+PlayerProcess::PlayerProcess(QString program) : system_(std::make_unique<System>()) {
+    system_->program_ = std::move(program);
+}
 
 PlayerProcess::~PlayerProcess() {
     Stop();
 }
 
+int PlayerProcess::Pid() const {
+    return system_->process_ ? int(::GetProcessId(system_->process_)) : -1;
+}
+
 void PlayerProcess::Open(const QString& path, const QString& shown_name) {
+    System& s = *system_;
     Stop();
-    path_ = path;
-    shown_name_ = shown_name;
+    s.path_ = path;
+    s.shown_name_ = shown_name;
 }
 
 void PlayerProcess::Play() {
+    System& s = *system_;
     Stop();
-    if (path_.isEmpty()) {
+    if (s.path_.isEmpty()) {
         return;
     }
     // The stop line: the player reads its end, the panel keeps the other.
@@ -135,10 +156,10 @@ void PlayerProcess::Play() {
     start.StartupInfo.hStdError = error_out;
     start.lpAttributeList = listed ? attributes : nullptr;
 
-    const std::wstring program = QDir::toNativeSeparators(program_).toStdWString();
+    const std::wstring program = QDir::toNativeSeparators(s.program_).toStdWString();
     std::wstring command = Quoted(program) + L' ' +
-                           Quoted(QDir::toNativeSeparators(path_).toStdWString()) + L' ' +
-                           Quoted(shown_name_.toStdWString());
+                           Quoted(QDir::toNativeSeparators(s.path_).toStdWString()) + L' ' +
+                           Quoted(s.shown_name_.toStdWString());
     PROCESS_INFORMATION started{};
     // Suspended until it is in the job, so that it never runs outside it;
     // below the panel's priority: the sound must not slow the windows.
@@ -158,8 +179,8 @@ void PlayerProcess::Play() {
     if (!ok) {
         ::CloseHandle(line_write);
         ::CloseHandle(report_read);
-        if (!std::exchange(spawn_reported_, true)) {
-            Say("the sound player " + program_.toStdString() + " could not be started (" +
+        if (!std::exchange(s.spawn_reported_, true)) {
+            Say("the sound player " + s.program_.toStdString() + " could not be started (" +
                 SystemMessage(error) + "); the splash is silent");
         }
         return;
@@ -169,44 +190,45 @@ void PlayerProcess::Play() {
     }
     ::ResumeThread(started.hThread);
     ::CloseHandle(started.hThread);
-    process_ = started.hProcess;
-    stop_line_ = line_write;
-    report_ = report_read;
+    s.process_ = started.hProcess;
+    s.stop_line_ = line_write;
+    s.report_ = report_read;
 }
 
 void PlayerProcess::Stop() {
-    if (!process_) {
+    System& s = *system_;
+    if (!s.process_) {
         return;
     }
     // The end of its stop line ends the sound; a player that does not answer
     // is ended.
-    ::CloseHandle(std::exchange(stop_line_, nullptr));
-    bool ended = ::WaitForSingleObject(process_, DWORD(kStopGrace.count())) == WAIT_OBJECT_0;
+    ::CloseHandle(std::exchange(s.stop_line_, nullptr));
+    bool ended = ::WaitForSingleObject(s.process_, DWORD(kStopGrace.count())) == WAIT_OBJECT_0;
     bool killed = false;
     if (!ended) {
-        killed = ::TerminateProcess(process_, kEndedByThePanel);
-        ended = ::WaitForSingleObject(process_, DWORD(kKillBound.count())) == WAIT_OBJECT_0;
+        killed = ::TerminateProcess(s.process_, kEndedByThePanel);
+        ended = ::WaitForSingleObject(s.process_, DWORD(kKillBound.count())) == WAIT_OBJECT_0;
     }
     DWORD status = 0;
     // Its word, if it ended by itself: the pipe holds the byte, or nothing
     // and its end, since the player is gone.
     char word = 0;
     DWORD read = 0;
-    const bool said = ended && ::ReadFile(report_, &word, 1, &read, nullptr) && read == 1;
-    ::CloseHandle(std::exchange(report_, nullptr));
+    const bool said = ended && ::ReadFile(s.report_, &word, 1, &read, nullptr) && read == 1;
+    ::CloseHandle(std::exchange(s.report_, nullptr));
     if (!ended) {
-        Say("the sound player (process " + std::to_string(::GetProcessId(process_)) +
+        Say("the sound player (process " + std::to_string(::GetProcessId(s.process_)) +
             ") did not end when ended; left behind");
-    } else if (::GetExitCodeProcess(process_, &status) && !said &&
+    } else if (::GetExitCodeProcess(s.process_, &status) && !said &&
                !(killed && status == kEndedByThePanel)) {
         // A player that crashed or aborted on the file: the sound is lost,
         // nothing else. One that ended by itself said so on its report line.
         char code[16];
         std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-        Say("the start-up sound " + shown_name_.toStdString() +
+        Say("the start-up sound " + s.shown_name_.toStdString() +
             ": cut short: its player ended without a word, with status " + code);
     }
-    ::CloseHandle(std::exchange(process_, nullptr));
+    ::CloseHandle(std::exchange(s.process_, nullptr));
 }
 
 }  // namespace kelvoria

@@ -75,9 +75,9 @@ private:
     std::unique_ptr<SoundPlayer> player_;
 };
 
-void SoundControl::Command(std::string_view command) {
+void SoundControl::Command(SoundCommand command) {
     if (held_) {
-        waiting_.emplace_back(command);
+        waiting_.push_back(command);
         return;
     }
     Send(command);
@@ -85,22 +85,16 @@ void SoundControl::Command(std::string_view command) {
 
 void SoundControl::ReleaseCommands() {
     held_ = false;
-    for (const std::string& command : std::exchange(waiting_, {})) {
+    for (const SoundCommand command : std::exchange(waiting_, {})) {
         Send(command);
     }
 }
 
 SoundControl::SoundControl() = default;
 
-void SoundControl::Send(std::string_view command) {
-    const bool open = command == "Open";
-    const bool play = command == "Play";
-    const bool stop = command == "Stop";
-    if (!open && !play && !stop) {
-        return;
-    }
+void SoundControl::Send(SoundCommand command) {
     if (!thread_) {
-        if (stop || device_type_ != "WaveAudio") {
+        if (command == SoundCommand::Stop || device_type_ != SoundDevice::WaveAudio) {
             return;  // nothing started, nothing to stop
         }
         if (no_thread_) {
@@ -124,14 +118,19 @@ void SoundControl::Send(std::string_view command) {
         }
     }
     SoundWorker* worker = worker_.get();
-    if (open) {
-        const QString path = LocalPath(file_name_);
-        QMetaObject::invokeMethod(worker, [worker, path] { worker->Open(path); });
-    } else if (play) {
-        QMetaObject::invokeMethod(worker, [worker] { worker->Play(); });
-    } else {
-        QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); });
-        *playing_ = false;
+    switch (command) {
+        case SoundCommand::Open: {
+            const QString path = LocalPath(file_name_);
+            QMetaObject::invokeMethod(worker, [worker, path] { worker->Open(path); });
+            break;
+        }
+        case SoundCommand::Play:
+            QMetaObject::invokeMethod(worker, [worker] { worker->Play(); });
+            break;
+        case SoundCommand::Stop:
+            QMetaObject::invokeMethod(worker, [worker] { worker->Stop(); });
+            *playing_ = false;
+            break;
     }
 }
 

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
+
+#include "sound_command.h"
 
 class QThread;
 
@@ -14,8 +14,8 @@ namespace kelvoria {
 
 class SoundWorker;
 
-// The start-up sound, driven by a command word: "Open" and "Play" start the
-// file once from its beginning, "Stop" ends it. Every command returns at
+// The start-up sound, driven by commands (sound_command.h): Open and Play
+// start the file once from its beginning, Stop ends it. Every command returns at
 // once: the file, the sound library and the device live on a thread that
 // this object owns, so a slow file or a hung sound server never holds up a
 // window. Nothing is read back: a missing or unplayable file, or no sound
@@ -34,9 +34,9 @@ public:
     SoundControl(const SoundControl&) = delete;
     SoundControl& operator=(const SoundControl&) = delete;
 
-    void SetDeviceType(const QString& type) { device_type_ = type; }
+    void SetDeviceType(SoundDevice type) { device_type_ = type; }
     void SetFileName(const QString& name) { file_name_ = name; }
-    void Command(std::string_view command);
+    void Command(SoundCommand command);
 
     // Commands given while held wait, in order, until released: the program
     // holds them until the splash is painted on screen, so that loading the
@@ -61,13 +61,13 @@ public:
     bool IsPlaying() const { return *playing_; }
 
 private:
-    void Send(std::string_view command);
+    void Send(SoundCommand command);
 
     bool held_ = false;
-    std::vector<std::string> waiting_;
+    std::vector<SoundCommand> waiting_;
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<SoundWorker> worker_;
-    QString device_type_;
+    SoundDevice device_type_ = SoundDevice::None;
     QString file_name_;
     // Shared with the worker, which may outlive this object (see ~SoundControl).
     std::shared_ptr<std::atomic<bool>> playing_ = std::make_shared<std::atomic<bool>>(false);

@@ -34,7 +34,7 @@ private:
 
     Status status_ = Status::Missing;
     std::string reason_;
-    int fd_ = -1;
+    int fd_ = -1;  // the checked file, held open where the system judges it so
     QString path_;
 };
 

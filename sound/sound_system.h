@@ -8,9 +8,10 @@ namespace kelvoria {
 
 class SoundPlayer;
 
-// What the sound's thread needs from the system, one file per system
-// (sound_system_unix.cpp, sound_system_win.cpp), with SoundControl's
-// HomeFolder and LocalPath.
+// What the sound's thread needs from the system, one file per system: the
+// player in sound_system_unix.cpp and sound_system_win.cpp, with
+// SoundControl's HomeFolder and LocalPath; the thread's share of the
+// processor in thread_priority_linux.cpp and thread_priority_other.cpp.
 
 // Once started, the thread and the sound library's own threads, which it
 // starts, take the lowest share of the processor where the system sets it per

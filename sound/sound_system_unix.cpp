@@ -1,21 +1,16 @@
-// Where the start-up sound's file lies on a Unix host, its thread's share of
-// the processor, and its player: a process of its own.
+// Where the start-up sound's file lies on a Unix host, and its player: a
+// process of its own.
 #include <pwd.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include "player_process_unix.h"
+#include "player_process.h"
 #include "sound_control.h"
 #include "sound_system.h"
 #include "voice.h"
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#endif
 
 namespace kelvoria {
 
@@ -40,18 +35,6 @@ QString SoundControl::LocalPath(const QString& windows_path) {
         root = HomeFolder();
     }
     return QDir::cleanPath(root + '/' + rest);
-}
-
-void LowerPriorityOnStart(QThread& thread) {
-#ifdef Q_OS_LINUX
-    // Linux sets the nice value per thread. Refused, the thread keeps the
-    // usual share: it only hands commands to the player, which lowers its own.
-    QObject::connect(
-        &thread, &QThread::started, &thread,
-        [] { (void)::setpriority(PRIO_PROCESS, ::gettid(), 19); }, Qt::DirectConnection);
-#else
-    (void)thread;
-#endif
 }
 
 std::unique_ptr<SoundPlayer> MakeSoundPlayer() {

@@ -1,12 +1,10 @@
-// The start-up sound on Windows: its path is the system's own, the thread's
-// low priority is all the share the system sets, and the player is a process
-// of its own, beside the program.
+// The start-up sound on Windows: its path is the system's own, and the player
+// is a process of its own, beside the program.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
-#include "player_process_win.h"
+#include "player_process.h"
 #include "sound_control.h"
 #include "sound_player.h"
 #include "sound_system.h"
@@ -22,8 +20,6 @@ QString SoundControl::HomeFolder() {
 QString SoundControl::LocalPath(const QString& windows_path) {
     return windows_path;
 }
-
-void LowerPriorityOnStart(QThread&) {}
 
 std::unique_ptr<SoundPlayer> MakeSoundPlayer() {
     const QString candidate =

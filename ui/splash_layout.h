@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "sound_command.h"
+
 // The splash window's fixed layout, in twips. The frame starts 120 twips above
 // the client area, so everything in it stands that much higher on screen.
 namespace kelvoria::splash_layout {
@@ -49,7 +51,7 @@ inline constexpr std::array<LabelPlace, 9> kLabels = {{
     {"lblProductName", "", 360, 240, 6585, 510, "Arial", 21.75, false, Align::Left, true},
 }};
 
-inline constexpr std::string_view kSoundDevice = "WaveAudio";
+inline constexpr SoundDevice kSoundDevice = SoundDevice::WaveAudio;
 inline constexpr std::string_view kSoundFile = "C:\\My Music\\aamra[1].wav";
 
 }  // namespace kelvoria::splash_layout

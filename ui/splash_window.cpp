@@ -100,10 +100,10 @@ void SplashWindow::Form_Load() {
     lblProductName->setText(QApplication::applicationName());
     SizeToText(lblProductName);
 
-    player_.SetDeviceType(Q(splash_layout::kSoundDevice));
+    player_.SetDeviceType(splash_layout::kSoundDevice);
     player_.SetFileName(Q(splash_layout::kSoundFile));
-    player_.Command("Open");
-    player_.Command("Play");
+    player_.Command(SoundCommand::Open);
+    player_.Command(SoundCommand::Play);
 }
 
 // Measuring text opens the font database, which takes longer than all the
@@ -181,7 +181,7 @@ void SplashWindow::Dismiss() {
         return;
     }
     dismissing_ = true;
-    player_.Command("Stop");
+    player_.Command(SoundCommand::Stop);
     hide();
     // The main window follows in this same handler, so the program never
     // finds itself without a window.

@@ -5,7 +5,6 @@
 namespace kelvoria {
 namespace {
 
-#ifdef __linux__
 // Which device numbers are taken as a possible serial line, at the edges of
 // the kernel's ranges: the default port 1 (/dev/ttyS0) sits right after the
 // last virtual console, the pseudo-terminals' slave sides right after their
@@ -41,7 +40,6 @@ TEST(PortDevice, DeviceNumbersAtTheEdgesOfTheKernelsRanges) {
             << c.device << " (" << c.major << ", " << c.minor << "): " << (why ? why : "a line");
     }
 }
-#endif
 
 }  // namespace
 }  // namespace kelvoria

@@ -185,6 +185,54 @@ TEST(SerialLink, SetsTheLineAndDeliversAllFourteenCodesInOrder) {
     EXPECT_FALSE(link.PortOpen());
 }
 
+// The line runs on the settings it is given, and what may wait ahead of it
+// is what it sends in 100 ms (one byte at least, which a 50 baud line sends
+// in 200 ms) and in 2 s. A text that names no line is refused as it stands,
+// and the line keeps what it had. A pseudo-terminal keeps the speed and the
+// stop bits it is set to (Linux's always frames 8 bits with no parity,
+// whatever it is told).
+TEST(SerialLink, RunsOnTheSettingsGivenWithItsBoundsFromThem) {
+    struct Case {
+        const char* settings;
+        speed_t speed;
+        bool two_stop;
+        long queue, stall;
+    };
+    const Case cases[] = {
+        {"9600,N,8,1", B9600, false, 96, 1920}, {"1200,N,8,1", B1200, false, 12, 240},
+        {"9600,E,7,2", B9600, true, 87, 1744},  {"2400,o,8,2", B2400, true, 20, 400},
+        {"110,N,5,1", B110, false, 1, 30},      {"50,N,8,1", B50, false, 1, 10},
+    };
+    for (const Case& c : cases) {
+        PseudoTerminal pty;
+        SerialLink link;
+        setenv("KELVORIA_PORT1", pty.path().c_str(), 1);
+        link.SetSettings(c.settings);
+        EXPECT_EQ(link.QueueLimit(), c.queue) << c.settings;
+        EXPECT_EQ(link.StallLimit(), c.stall) << c.settings;
+        link.SetCommPort(1);
+        link.SetPortOpen(true);
+        const termios t = pty.Settings();
+        EXPECT_EQ(cfgetospeed(&t), c.speed) << c.settings;
+        EXPECT_EQ(bool(t.c_cflag & CSTOPB), c.two_stop) << c.settings;
+        link.SetPortOpen(false);
+    }
+
+    SerialLink link;
+    link.SetSettings("1200,N,8,1");
+    for (const char* malformed : {"", "9600", "9600,N,8,1,1", "0,N,8,1", "9600,X,8,1", "9600,N,9,1",
+                                  "9600,N,8,3", "9600,N,8,1.5", " 9600,N,8,1"}) {
+        try {
+            link.SetSettings(malformed);
+            ADD_FAILURE() << '"' << malformed << "\" was taken";
+        } catch (const PanelFailure& failure) {
+            EXPECT_EQ(failure.code(), FailureCode::PortSettingsRejected) << malformed;
+            EXPECT_NE(failure.message().find(malformed), std::string::npos) << failure.message();
+        }
+        EXPECT_EQ(link.QueueLimit(), 12) << malformed;
+    }
+}
+
 TEST(SerialLink, RefusesMissingBusyAndNonSerialDevices) {
     const auto dir = std::filesystem::temp_directory_path() / "kelvoria-link-test";
     std::filesystem::create_directories(dir);

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <string>
 
-#include "player_process_unix.h"
+#include "player_process.h"
 
 using kelvoria::PlayerProcess;
 

@@ -332,23 +332,23 @@ private slots:
             QVERIFY(wave.write("RIFF, as far as the splash can tell") > 0);
         }
         SoundControl played;
-        played.SetDeviceType(QStringLiteral("WaveAudio"));
+        played.SetDeviceType(SoundDevice::WaveAudio);
         played.SetFileName(QStringLiteral("C:\\My Music\\played.wav"));
-        played.Command("Open");
-        played.Command("Play");
+        played.Command(SoundCommand::Open);
+        played.Command(SoundCommand::Play);
         QTRY_VERIFY(played.IsPlaying());
-        played.Command("Stop");
+        played.Command(SoundCommand::Stop);
         QVERIFY(!played.IsPlaying());
         QVERIFY(QFile::remove(file));
-        played.Command("Open");
-        played.Command("Play");
+        played.Command(SoundCommand::Open);
+        played.Command(SoundCommand::Play);
         // The thread has had its commands well before this.
         QTest::qWait(500);
         QVERIFY(!played.IsPlaying());
         QVERIFY(played.Finish());
 
         QVERIFY(!sound->IsPlaying());
-        sound->Command("Stop");
+        sound->Command(SoundCommand::Stop);
         QVERIFY(splash->isVisible());
     }
 
@@ -400,10 +400,10 @@ private slots:
     // splash gives must reach the sound, not wait behind a hold that is over.
     void aCommandAfterTheReleaseIsNotHeld() {
         SoundControl released;
-        released.SetDeviceType(QStringLiteral("WaveAudio"));
+        released.SetDeviceType(SoundDevice::WaveAudio);
         released.HoldCommands();
         released.ReleaseCommands();
-        released.Command("Open");
+        released.Command(SoundCommand::Open);
         QVERIFY(released.ThreadRunning());
         QVERIFY(released.Finish());
     }

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#if defined(KELVORIA_X11_FRAME) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -129,17 +128,3 @@ std::optional<QMarginsF> PublishedFrameExtents(QWidget& window, const QByteArray
 }
 
 }  // namespace kelvoria
-
-#else
-
-namespace kelvoria {
-// Elsewhere the frame is known only once the window is shown.
-std::optional<QMarginsF> AskFrameExtents(QWidget&) {
-    return std::nullopt;
-}
-std::optional<QMarginsF> PublishedFrameExtents(QWidget&, const QByteArray&, void*) {
-    return std::nullopt;
-}
-}  // namespace kelvoria
-
-#endif

@@ -54,10 +54,6 @@ void SerialLink::SetSettings(std::string_view settings) {
     line_ = *line;
 }
 
-long SerialLink::StallLimit() const {
-    return line_.BytesIn(kDrainTimeout);
-}
-
 long SerialLink::QueueLimit() const {
     return std::max(1L, line_.BytesIn(detail::kQueueAhead));
 }

@@ -43,8 +43,6 @@ public:
 
     // The name of the device that port n stands for on this host, as bytes.
     static QByteArray DeviceFor(std::int16_t port);
-    // The most bytes that may wait for the line: what it sends in about 2 s.
-    long StallLimit() const;
     // The queue ahead of the line at which a write waits for the line to take
     // a byte: what the line sends in about 100 ms, one byte at least.
     long QueueLimit() const;

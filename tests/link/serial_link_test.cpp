@@ -187,7 +187,7 @@ TEST(SerialLink, SetsTheLineAndDeliversAllFourteenCodesInOrder) {
 
 // The line runs on the settings it is given, and what may wait ahead of it
 // is what it sends in 100 ms (one byte at least, which a 50 baud line sends
-// in 200 ms) and in 2 s. A text that names no line is refused as it stands,
+// in 200 ms). A text that names no line is refused as it stands,
 // and the line keeps what it had. A pseudo-terminal keeps the speed and the
 // stop bits it is set to (Linux's always frames 8 bits with no parity,
 // whatever it is told).
@@ -196,12 +196,12 @@ TEST(SerialLink, RunsOnTheSettingsGivenWithItsBoundsFromThem) {
         const char* settings;
         speed_t speed;
         bool two_stop;
-        long queue, stall;
+        long queue;
     };
     const Case cases[] = {
-        {"9600,N,8,1", B9600, false, 96, 1920}, {"1200,N,8,1", B1200, false, 12, 240},
-        {"9600,E,7,2", B9600, true, 87, 1744},  {"2400,o,8,2", B2400, true, 20, 400},
-        {"110,N,5,1", B110, false, 1, 30},      {"50,N,8,1", B50, false, 1, 10},
+        {"9600,N,8,1", B9600, false, 96}, {"1200,N,8,1", B1200, false, 12},
+        {"9600,E,7,2", B9600, true, 87},  {"2400,o,8,2", B2400, true, 20},
+        {"110,N,5,1", B110, false, 1},    {"50,N,8,1", B50, false, 1},
     };
     for (const Case& c : cases) {
         PseudoTerminal pty;
@@ -209,7 +209,6 @@ TEST(SerialLink, RunsOnTheSettingsGivenWithItsBoundsFromThem) {
         setenv("KELVORIA_PORT1", pty.path().c_str(), 1);
         link.SetSettings(c.settings);
         EXPECT_EQ(link.QueueLimit(), c.queue) << c.settings;
-        EXPECT_EQ(link.StallLimit(), c.stall) << c.settings;
         link.SetCommPort(1);
         link.SetPortOpen(true);
         const termios t = pty.Settings();

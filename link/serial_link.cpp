@@ -8,7 +8,6 @@
 
 namespace kelvoria {
 
-using detail::kDrainTimeout;
 using detail::Text;
 
 namespace {

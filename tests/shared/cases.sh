@@ -41,11 +41,11 @@ SHARED_ROUTINES=(
   "3|47 80|*47"
 )
 
-# The six shutters' circles all show colour $1 ("when" says at which step).
+# Every shutter's circle shows colour $1 ("when" says at which step).
 shutters_show() {
   local want=$1 when=$2 s got
   import -window "$MAIN" "$WORK/shot.png"
-  for ((s = 1; s <= 6; s++)); do
+  for ((s = 1; s <= SHUTTER_COUNT; s++)); do
     got=$(convert "$WORK/shot.png" -format "%[hex:p{${SHAPE[s]% *},${SHAPE[s]#* }}]" info: | cut -c1-6)
     got="#$(tr 'A-F' 'a-f' <<<"$got")"
     [ "$got" = "$want" ] || fail "$when: Shape$s is $got, expected $want"

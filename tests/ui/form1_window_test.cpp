@@ -1,4 +1,5 @@
 #include <qpa/qwindowsysteminterface.h>
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 #include <vector>
@@ -41,12 +43,21 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
+// An access key presses its button at once and clicks it when a short press
+// animation is over; true once no button of the window is still held down by
+// one.
+bool PressAnimationsOver(QWidget* window) {
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    return std::none_of(buttons.begin(), buttons.end(),
+                        [](const QAbstractButton* b) { return b->isDown(); });
+}
+
 // A key's events as a desktop sends them, in order, through Qt's whole
 // path (an access key is first offered to the focused control): "P660" is a
 // press stamped 660 ms after the first, "R700" a release; a trailing "r"
-// flags the event as a repeat. An access key clicks after a short press
-// animation, which merges presses that come within it, so each of its
-// presses is given that time, as a hand's repeats are.
+// flags the event as a repeat. An access key's press animation merges
+// presses that come within it, so each of its presses waits for the
+// animation to end, as a hand's repeats do.
 void SendKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods, const QString& events) {
     const quint64 start = 5'000'000;  // any real stamp: 0 would mean none
     QString text = QKeySequence(key).toString().toLower();
@@ -65,7 +76,7 @@ void SendKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods, const QS
             window->windowHandle(), ulong(start + e.mid(1).toULongLong()), type, key, mods, text,
             repeat);
         if (mods & Qt::AltModifier && type == QEvent::KeyPress) {
-            QTest::qWait(150);
+            QVERIFY(QTest::qWaitFor([window] { return PressAnimationsOver(window); }));
         }
     }
 }
@@ -164,8 +175,14 @@ private slots:
         QFETCH(int, key);
         QFETCH(std::vector<std::uint8_t>, bytes);
         QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
-        // Access keys click with a short press animation.
-        QTest::qWait(300);
+        if (bytes.empty()) {
+            // Nothing to wait for: a click the key gave by mistake would come
+            // within the press animation's time, so the wait is that long.
+            QTest::qWait(300);
+        } else {
+            // Access keys click when their press animation is over.
+            QTRY_VERIFY(PressAnimationsOver(window.get()));
+        }
         QCOMPARE(port->bytes, bytes);
     }
 
@@ -220,7 +237,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), window->Button(ShutterControl(1)));
         SendKeys(window.get(), Qt::Key(key), Qt::KeyboardModifiers(mods), events);
         // An access key's click comes after its press animation.
-        QTest::qWait(mods & Qt::AltModifier ? 300 : 0);
+        QTRY_VERIFY(PressAnimationsOver(window.get()));
         QCOMPARE(port->bytes, bytes);
     }
 

@@ -321,6 +321,8 @@ private slots:
     // played before.
     void aMissingSoundFileIsSilent() {
         // init() already ran "Open" and "Play" on a file that is not there.
+        // Silence has no moment to wait for: the sound thread is given time
+        // to have taken its commands, and must still not be playing.
         QTest::qWait(500);
         QVERIFY(!sound->IsPlaying());
         // Another file, beside it: the splash's own stays missing.
@@ -342,7 +344,8 @@ private slots:
         QVERIFY(QFile::remove(file));
         played.Command(SoundCommand::Open);
         played.Command(SoundCommand::Play);
-        // The thread has had its commands well before this.
+        // The thread has had its commands well before this: a wait for
+        // something that must not happen.
         QTest::qWait(500);
         QVERIFY(!played.IsPlaying());
         QVERIFY(played.Finish());
@@ -390,6 +393,7 @@ private slots:
         fresh.hide();
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        // A second Painted would follow the new paint at once; none may come.
         QTest::qWait(50);
         QCOMPARE(painted.count(), 1);
         QVERIFY(held.Finish());

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # The Windows panel under Wine, one case per run: bash cases.sh CASE.
 # Each case checks the bytes on COM1 and the exit status as the Linux
-# end-to-end tests do; see the table at the end.
+# end-to-end tests do; those that check the same behaviour run the cases
+# both share (tests/shared/cases.sh).
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../shared/cases.sh"
+
+# What the shared cases need of this run: the panel started and its splash
+# dismissed with a key, and COM1's settings read from the pseudo-terminal.
+shared_start_panel() { wine_start_panel; }
+shared_line_restored() { expect_line_restored; }
 
 # The buttons' centres (SHUTTER, ROUTINE, ...) are the layout table's, read by lib.sh.
 click() { click_at "$MAIN" $1; }
@@ -18,43 +25,14 @@ case_splash_and_key() {
   expect_line_restored
 }
 
-# Every shutter opened then closed: its two codes, in order.
-case_every_shutter() {
-  wine_start_panel
-  local s
-  for ((s = 1; s <= SHUTTER_COUNT; s++)); do
-    click "${SHUTTER[$s]}"
-    click "${SHUTTER[$s]}"
-  done
-  expect_bytes "80 81 82 83 84 85 90 91 92 93 94 95"
-  click "$END_PROGRAM"
-  expect_exit 0
-}
+# Every shutter opened then closed: its two codes, in order, and its circle.
+case_every_shutter() { shared_case every_shutter; }
 
-case_all_open_all_close() {
-  wine_start_panel
-  click "$ALL_OPEN"
-  expect_bytes "80 82 84 90 92 94"
-  click "$ALL_CLOSE"
-  expect_bytes "80 82 84 90 92 94 81 83 85 91 93 95"
-  click "$END_PROGRAM"
-  expect_exit 0
-}
+case_all_open_all_close() { shared_case all_open_all_close; }
 
-# Routine 1's first cycle, from its cycle mark to the next one; a second click
-# stops it, and END PROGRAM then ends with status 0.
-case_routine1_first_cycle() {
-  local cycle="47 80 81 82 83 84 85 90 91 92 93 94 95 80 82 84 90 92 94 81 83 85 91 93 95"
-  cycle+=" 94 95 92 93 90 91 84 85 82 83 80 81 90 92 94 91 93 95 80 82 84 81 83 85"
-  wine_start_panel
-  click "${ROUTINE[1]}"
-  wait_for 100 bash -c "od -An -v -tx1 '$WORK/line.bin' | tr -s ' \n' ' ' | grep -q '^ $cycle 47'" ||
-    fail "routine 1's first cycle: line carries '$(line_bytes)'"
-  click "${ROUTINE[1]}"
-  sleep 1
-  click "$END_PROGRAM"
-  expect_exit 0
-}
+# Routine 1's first cycle, from its cycle mark to the next one, then stopped;
+# routines 2 and 3 started and stopped; END PROGRAM.
+case_routine1_first_cycle() { shared_case routines; }
 
 # END PROGRAM leaves COM1 free: a second start opens it and sends.
 case_end_frees_port() {
@@ -72,14 +50,7 @@ case_end_frees_port() {
 }
 
 # The window's close box, through the window manager, ends as END PROGRAM does.
-case_close_box() {
-  wine_start_panel
-  click "$ALL_OPEN"
-  press_until_panel_ends "$MAIN" alt+F4
-  expect_exit 0
-  expect_line_restored
-  expect_bytes "80 82 84 90 92 94"
-}
+case_close_box() { shared_case close_box; }
 
 # Windows logging off: the session's end reaches the panel, which closes COM1
 # and ends with status 0, also in the middle of a routine.

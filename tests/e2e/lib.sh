@@ -167,6 +167,20 @@ e2e_start_sound() {
     bash -c "[ \$(stat -c %s '$WORK/heard.wav') -gt 1700 ]" || fail "no recorder"
 }
 
+# Writes FILE as 10 s of a tone, stereo, 16 bits, at RATE, its header's rate
+# then written over with HEADER (bytes as printf writes them) if one is given;
+# and starts a fresh sound server for it (PulseAudio 16 may fail an assertion
+# on memfd while its monitor is recorded for long).
+e2e_sound_at_rate() {
+  local file=$1 rate=$2 header=${3:-}
+  sox -n -r "$rate" -c 2 -b 16 "$file" synth 10 sine 440 vol 0.5
+  # shellcheck disable=SC2059
+  [ -z "$header" ] || printf "$header" | dd of="$file" bs=1 seek=24 conv=notrunc status=none
+  unset SOUND_SERVER_PID
+  rm -rf "$WORK/pulse"
+  e2e_start_sound
+}
+
 e2e_stop_sound() {
   RECORD_END=$(now)
   kill -INT "$RECORDER_PID" 2>/dev/null || true

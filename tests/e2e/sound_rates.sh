@@ -13,13 +13,7 @@ mkdir -p "$(dirname "$SOUND")"
 cases=("384 kHz|384000||yes" "768 kHz|768000||no" "6.7 MHz header|44100|\x40\x3c\x66\x00|no")
 for case in "${cases[@]}"; do
   IFS='|' read -r name rate header heard <<<"$case"
-  sox -n -r "$rate" -c 2 -b 16 "$SOUND" synth 10 sine 440 vol 0.5
-  [ -z "$header" ] || printf "$header" | dd of="$SOUND" bs=1 seek=24 conv=notrunc status=none
-  # A fresh server per case: PulseAudio 16 may fail an assertion on memfd
-  # while its monitor is recorded for long.
-  unset SOUND_SERVER_PID
-  rm -rf "$WORK/pulse"
-  e2e_start_sound
+  e2e_sound_at_rate "$SOUND" "$rate" "$header"
   e2e_start_panel_splash
   sleep 3
   e2e_stop_sound

@@ -428,12 +428,7 @@ case_sound_rates() {
   mkdir -p "$DRIVE_C/My Music"
   for entry in "${cases[@]}"; do
     IFS='|' read -r name rate header said <<<"$entry"
-    sox -n -r "$rate" -c 2 -b 16 "$sound" synth 10 sine 440 vol 0.5
-    [ -z "$header" ] || printf "$header" | dd of="$sound" bs=1 seek=24 conv=notrunc status=none
-    # A fresh server per case, as the Linux test has it.
-    unset SOUND_SERVER_PID
-    rm -rf "$WORK/pulse"
-    e2e_start_sound
+    e2e_sound_at_rate "$sound" "$rate" "$header"
     e2e_start_panel_splash
     sleep 3
     e2e_stop_sound

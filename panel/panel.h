@@ -49,7 +49,8 @@ private:
     void SHUTTER5_Click() { shutters_.Toggle(5); }
     void SHUTTER6_Click() { shutters_.Toggle(6); }
     // Shutter n's handler, for each shutter of the bank.
-    static constexpr std::array<void (Panel::*)(), kShutterCount> kShutterClicks = {
+    using Handler = void (Panel::*)();
+    static constexpr std::array<Handler, kShutterCount> kShutterClicks = {
         &Panel::SHUTTER1_Click, &Panel::SHUTTER2_Click, &Panel::SHUTTER3_Click,
         &Panel::SHUTTER4_Click, &Panel::SHUTTER5_Click, &Panel::SHUTTER6_Click};
     void ROUTINE1_Click() { runner_.Click(1); }

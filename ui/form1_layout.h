@@ -76,16 +76,17 @@ constexpr auto StackedButtons() {
     return all;
 }
 inline constexpr auto kButtons = StackedButtons();
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kButtons.size(); ++i) {
-            if (kButtons.at(i).stack != static_cast<int>(i) + 1) {
-                return false;
-            }
+// Each button has its own place in the stacking order, from 1, none left out.
+constexpr bool StackedOneToEach() {
+    int place = 0;
+    for (const ButtonPlace& button : kButtons) {
+        if (button.stack != ++place) {
+            return false;
         }
-        return true;
-    }(),
-    "each button has its own place in the stacking order, from 1 with none left out");
+    }
+    return true;
+}
+static_assert(StackedOneToEach(), "each button has its own place in the stacking order");
 
 struct FramePlace {
     int left, top, width, height;

@@ -5,10 +5,10 @@
 #include <string_view>
 
 // The bank of shutters, one row each: everything that tells one shutter from
-// another. Command codes, the handlers, the main window's buttons and circles,
-// the painted picture, the simulator and the tests all read it, so a shutter
-// is added or moved here and nowhere else (the routine tables excepted: their
-// patterns are written per shutter).
+// another. Command codes, the toggles, the main window's buttons and circles,
+// the painted picture, the simulator and the tests read it: a shutter moves
+// here alone; one added also needs its handler (SHUTTERn_Click in panel.h,
+// which the build asks for) and its patterns in the routine tables.
 namespace kelvoria {
 
 // A place on the main window in twips (15 to a pixel at 96 dots per inch).

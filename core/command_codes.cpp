@@ -25,6 +25,26 @@ std::uint8_t CodeFrom(std::uint8_t command_base, int increment) {
 int IncrementOf(int shutter) {
     return Bank(shutter).open_increment;
 }
+
+// Each byte means one command: no two shutters share a code, and none is
+// routine 2's end code (a row added to the bank with a taken increment would
+// otherwise be sent, and decoded, as another command).
+constexpr bool EachCodeMeansOneCommand() {
+    for (int shutter = 1; shutter <= kShutterCount; ++shutter) {
+        const int open = Bank(shutter).open_increment;
+        if (open == kRoutine2EndIncrement || open + kCloseOffset == kRoutine2EndIncrement) {
+            return false;
+        }
+        for (int other = shutter + 1; other <= kShutterCount; ++other) {
+            const int theirs = Bank(other).open_increment;
+            if (theirs + kCloseOffset >= open && theirs <= open + kCloseOffset) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(EachCodeMeansOneCommand(), "each shutter's two codes are its own");
 }  // namespace
 
 std::uint8_t OpenCode(std::uint8_t command_base, int shutter) {

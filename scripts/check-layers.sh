@@ -33,6 +33,8 @@ declare -A may_use=(
   [tests/ui]="core control routines panel sound ui"
   [tests/app]="core panel support app"
   [fuzz]="core link sound app"
+  [tests/e2e]="core ui"
+  [tests/wine/helpers]="sound"
 )
 qt_free=(core control routines panel tools tests/support tests/core tests/control tests/routines
          tests/panel)

@@ -17,5 +17,5 @@ bash scripts/install-deps.sh
 cmake --preset tsan -DCMAKE_COMPILE_WARNING_AS_ERROR="$([ -n "${CI:-}" ] && echo ON || echo OFF)" >/dev/null
 # Only what the filtered tests run: the rest of the tree has no thread of its own.
 cmake --build --preset tsan --target ending_tests sound_file_tests player_process_tests \
-  serial_link_tests form1_window_test splash_window_test signal_watch_test ending_test
+  serial_link_tests form1_window_test splash_window_test signal_watch_test app_ending_test
 ctest --preset tsan

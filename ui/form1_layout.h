@@ -123,7 +123,7 @@ constexpr CirclePlace IndicatorCircle(Indicator indicator, int left, std::string
 }
 
 // The circles in the shutters' order, then the indicators'. They stack the
-// other way round: the last one made is at the bottom.
+// other way round: the first on top, the last in this list at the bottom.
 constexpr auto Circles() {
     constexpr auto indicators = std::to_array<CirclePlace>({
         IndicatorCircle(Indicator::Routine1Running, 360, "Routine 1 running"),

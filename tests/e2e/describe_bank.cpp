@@ -1,6 +1,7 @@
 // Prints, as shell assignments, what the end-to-end and Wine tests need of the
 // program's own tables: each button's centre and each circle's, in the main
-// window's pixels at 96 dots per inch, and the bytes the line may carry. The
+// window's pixels at 96 dots per inch, which circle each indicator is, and the
+// bytes the line may carry. The
 // tests read these instead of writing the bank out again; what they expect on
 // the line they still write out themselves.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "bank.h"
 #include "command_codes.h"
 #include "form1_layout.h"
+#include "shapes.h"
 
 namespace {
 
@@ -68,6 +70,15 @@ int main() {
         }
     }
     std::printf("%s)\n", shapes.c_str());
+    // Which of those circles each indicator is: routines 1 to 3 running, ALL
+    // OPEN and ALL CLOSE last used.
+    std::printf("INDICATOR_ROUTINE=(\"\" %d %d %d)\n",
+                ShapeNumber(IndicatorShape(Indicator::Routine1Running)),
+                ShapeNumber(IndicatorShape(Indicator::Routine2Running)),
+                ShapeNumber(IndicatorShape(Indicator::Routine3Running)));
+    std::printf("INDICATOR_ALL_OPEN=%d\n", ShapeNumber(IndicatorShape(Indicator::AllOpenLastUsed)));
+    std::printf("INDICATOR_ALL_CLOSE=%d\n",
+                ShapeNumber(IndicatorShape(Indicator::AllCloseLastUsed)));
     std::printf("%s)\n%s)\n", open_codes.c_str(), close_codes.c_str());
     std::printf("LINE_CODES='%s'\n", line_codes.c_str());
     return 0;

@@ -8,8 +8,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
 : "${SIM:?SIM must name the controller simulator}"
 : "${DESCRIBE_BANK:?DESCRIBE_BANK must name kelvoria-describe-bank}"
 # The buttons' and circles' centres (SHUTTER, ROUTINE, ALL_OPEN, ALL_CLOSE,
-# END_PROGRAM, EXPOSURE_LIST, SHAPE) and the codes the line may carry
-# (LINE_CODES), from the program's own tables.
+# END_PROGRAM, EXPOSURE_LIST, SHAPE), which circle each indicator is
+# (INDICATOR_ROUTINE, INDICATOR_ALL_OPEN, INDICATOR_ALL_CLOSE) and the codes
+# the line may carry (LINE_CODES), from the program's own tables.
 bank_description=$("$DESCRIBE_BANK")
 eval "$bank_description"
 WORK=$(mktemp -d)

@@ -17,11 +17,12 @@ routine_button=("${ROUTINE[@]}")
 
 # Indicator of routine $1 showing colour $2 now and still a second later.
 indicator_settles_on() {
-  local x=${routine_button[$1]%% *}
-  wait_for 50 bash -c "[ \"\$(import -window $W png:- | convert png:- -format '%[hex:p{$x,380}]' info: | cut -c1-6)\" = $2 ]" ||
+  local x y
+  read -r x y <<<"${SHAPE[INDICATOR_ROUTINE[$1]]}"
+  wait_for 50 bash -c "[ \"\$(import -window $W png:- | convert png:- -format '%[hex:p{$x,$y}]' info: | cut -c1-6)\" = $2 ]" ||
     return 1
   sleep 1
-  [ "$(colour_at "$W" "$x" 380)" = "#$(tr 'A-F' 'a-f' <<<"$2")" ]
+  [ "$(colour_at "$W" "$x" "$y")" = "#$(tr 'A-F' 'a-f' <<<"$2")" ]
 }
 
 line_quiet() {

@@ -59,7 +59,7 @@ for signal in TERM INT HUP QUIT; do
         # already ended (its end code, 0x87, on the line) means the exposure
         # was not taken: chosen again and the pass started again.
         for start in 1 2 3; do
-          click_at "$W" 110 318
+          click_at "$W" $EXPOSURE_LIST
           xdotool key End
           base=$(line_size)
           click_at "$W" ${ROUTINE[2]}

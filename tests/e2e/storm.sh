@@ -39,8 +39,8 @@ timeout 5 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
 # 25. END PROGRAM spans x 440-553, y 352-377: nothing below comes near it.
 shutter_button=("${SHUTTER[@]}")
 routine_button=("${ROUTINE[@]}")
-circle=("${SHAPE[@]:0:7}")
-indicator=("" "${SHAPE[7]}" "${SHAPE[8]}" "${SHAPE[9]}")
+circle=("${SHAPE[@]:0:SHUTTER_COUNT + 1}")
+indicator=("" "${SHAPE[INDICATOR_ROUTINE[1]]}" "${SHAPE[INDICATOR_ROUTINE[2]]}" "${SHAPE[INDICATOR_ROUTINE[3]]}")
 open_code=("${OPEN_CODE[@]}")
 close_code=("${CLOSE_CODE[@]}")
 
@@ -208,8 +208,8 @@ click_at "$W" $ALL_OPEN
 expect_since "$from" "80 82 84 90 92 94"
 closing=()
 for ((s = 1; s <= SHUTTER_COUNT; s++)); do pick 2; ((R)) && closing+=("$s"); done
-((${#closing[@]} == 6)) && closing=("${closing[@]:1}")
-((${#closing[@]} == 0)) && { pick 6; closing=($((R + 1))); }
+((${#closing[@]} == SHUTTER_COUNT)) && closing=("${closing[@]:1}")
+((${#closing[@]} == 0)) && { pick "$SHUTTER_COUNT"; closing=($((R + 1))); }
 for s in "${closing[@]}"; do
   from=$(size_of_line)
   pick 2

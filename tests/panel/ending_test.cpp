@@ -11,7 +11,7 @@ namespace {
 
 // A host whose close can fail and whose failure report can run something
 // while it is up, as a signal read during the message box does.
-class EndingHost : public ScriptedHost {
+class ClosingHost : public ScriptedHost {
 public:
     void SetPortOpen(bool open) override {
         ScriptedHost::SetPortOpen(open);
@@ -59,7 +59,7 @@ TEST(Ending, EveryEndingClosesThePortOnceAndReportsAtMostOneFailure) {
         {"END PROGRAM", false, false, false, 0, {"close", "end 0"}},
     };
     for (const Case& c : cases) {
-        EndingHost host;
+        ClosingHost host;
         host.Load();
         host.close_fails = c.close_fails;
         if (c.signal_during_report) {

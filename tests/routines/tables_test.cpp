@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bank.h"
 #include "routine1_table.h"
 #include "routine2_table.h"
 #include "routine3_table.h"
@@ -17,7 +18,7 @@ void CheckTable(std::span<const Step> steps) {
             if (a.kind != Action::Kind::Open && a.kind != Action::Kind::Close) {
                 continue;
             }
-            ASSERT_TRUE(a.arg >= 1 && a.arg <= 6)
+            ASSERT_TRUE(a.arg >= 1 && a.arg <= kShutterCount)
                 << "step " << i + 1 << " names shutter " << int(a.arg);
             const auto bit = static_cast<std::uint8_t>(1u << (a.arg - 1));
             if (a.kind == Action::Kind::Open) {

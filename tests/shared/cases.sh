@@ -107,7 +107,7 @@ shared_case_every_shutter() {
 }
 
 # ALL OPEN and ALL CLOSE: their six codes in order, the six circles painted,
-# their own indicator (Shape10, Shape11) lit and the other's put out.
+# their own indicator lit and the other's put out.
 shared_case_all_open_all_close() {
   shared_start_panel
   sleep 0.3  # the first paint
@@ -115,13 +115,13 @@ shared_case_all_open_all_close() {
   click_at "$MAIN" $ALL_OPEN
   expect_bytes "80 82 84 90 92 94"
   shutters_show $SHARED_OPEN "after ALL OPEN"
-  circle_shows 10 $SHARED_LIT "after ALL OPEN"
-  circle_shows 11 $SHARED_UNLIT "after ALL OPEN"
+  circle_shows $INDICATOR_ALL_OPEN $SHARED_LIT "after ALL OPEN"
+  circle_shows $INDICATOR_ALL_CLOSE $SHARED_UNLIT "after ALL OPEN"
   click_at "$MAIN" $ALL_CLOSE
   expect_bytes "80 82 84 90 92 94 81 83 85 91 93 95"
   shutters_show $SHARED_CLOSED "after ALL CLOSE"
-  circle_shows 10 $SHARED_UNLIT "after ALL CLOSE"
-  circle_shows 11 $SHARED_LIT "after ALL CLOSE"
+  circle_shows $INDICATOR_ALL_OPEN $SHARED_UNLIT "after ALL CLOSE"
+  circle_shows $INDICATOR_ALL_CLOSE $SHARED_LIT "after ALL CLOSE"
   end_program
 }
 

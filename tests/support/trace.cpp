@@ -90,7 +90,7 @@ private:
             Paint(shape, word == "on" ? kRed : word == "off" ? kWhite : kBlack);
         } else if (word == "stop") {
             Byte(0x47);
-            for (int shutter = 1; shutter <= 6; ++shutter) {
+            for (int shutter = 1; shutter <= kShutterCount; ++shutter) {
                 Paint(shutter, kBlack);
             }
         } else {
@@ -234,7 +234,7 @@ Trace Expand(const std::vector<std::string>& rows, const Limits& limits) {
 
 std::vector<int> FlagsOpen(ScriptedHost& host) {
     std::vector<int> open;
-    for (int s = 1; s <= 6; ++s) {
+    for (int s = 1; s <= kShutterCount; ++s) {
         if (host.state().Closed(s) == kFalse) {
             open.push_back(s);
         }

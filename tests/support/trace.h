@@ -23,7 +23,7 @@ namespace kelvoria::testing {
 //   mark, endcode     the bytes 0x47 and 0x87
 //   on n, off n       Shape n painted red (white)
 //   black n           Shape n painted black
-//   stop              the stop path: mark, then black 1 to 6
+//   stop              the stop path: mark, then every shutter black
 //
 // A yield, or a toggle of shutter 3, may be followed by {CONTROL: acts}: a
 // click on CONTROL handled in that yield and what it does, nested. Several

@@ -294,15 +294,21 @@ ms_of_day() { awk -F: '{ printf "%d\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<
 
 # Every shutter's codes in the line's first $1 bytes alternate open, close,
 # open..., from its open code: as the routine toggles them, with nothing lost
-# or reordered.
+# or reordered. The codes are the bank's (OPEN_CODE, CLOSE_CODE).
 each_shutter_alternates() {
-  local byte code pair
-  local -A closes_next
+  local byte s
+  local -A shutter_of closes open_now
+  for ((s = 1; s <= SHUTTER_COUNT; s++)); do
+    shutter_of[${OPEN_CODE[s]}]=$s
+    shutter_of[${CLOSE_CODE[s]}]=$s
+    closes[${CLOSE_CODE[s]}]=1
+  done
   for byte in $(head -c "$1" "$WORK/line.bin" | od -An -v -tx1); do
-    case $byte in 8[0-5] | 9[0-5]) ;; *) continue ;; esac
-    code=$((16#$byte)) pair=$((16#$byte & 0xfe))
-    (((code & 1) == ${closes_next[$pair]:-0})) || return 1
-    closes_next[$pair]=$((1 - (code & 1)))
+    s=${shutter_of[$byte]:-}
+    [ -n "$s" ] || continue
+    # A close must find its shutter open, an open find it closed.
+    [ "${closes[$byte]:-0}" = "${open_now[$s]:-0}" ] || return 1
+    open_now[$s]=$((1 - ${open_now[$s]:-0}))
   done
 }
 

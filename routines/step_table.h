@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "bank.h"
+
 // What a routine table is made of. A table row reads like the routine's
 // description: the wait before it, its actions in order, and the shutters left
 // open afterwards.
@@ -35,6 +37,7 @@ struct Action {
 // A set of shutters, bit n-1 for shutter n.
 struct ShutterSet {
     std::uint8_t bits = 0;
+    static_assert(kShutterCount <= 8, "a set of shutters holds eight: widen its bits");
     constexpr ShutterSet() = default;
     constexpr ShutterSet(std::initializer_list<int> shutters) {
         for (int s : shutters) {

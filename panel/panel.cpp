@@ -1,6 +1,5 @@
 #include "panel.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -96,7 +95,7 @@ void Panel::EndRequested() {
 }
 
 void Panel::Click(Control control) {
-    static_assert(std::ranges::none_of(kShutterClicks, [](auto click) { return click == nullptr; }),
+    static_assert(kShutterClicks.size() == kShutterCount,
                   "every shutter of the bank has its handler");
     Guarded([this, control] {
         if (const std::optional<int> shutter = ShutterOf(control)) {

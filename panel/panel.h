@@ -50,9 +50,9 @@ private:
     void SHUTTER6_Click() { shutters_.Toggle(6); }
     // Shutter n's handler, for each shutter of the bank.
     using Handler = void (Panel::*)();
-    static constexpr std::array<Handler, kShutterCount> kShutterClicks = {
-        &Panel::SHUTTER1_Click, &Panel::SHUTTER2_Click, &Panel::SHUTTER3_Click,
-        &Panel::SHUTTER4_Click, &Panel::SHUTTER5_Click, &Panel::SHUTTER6_Click};
+    static constexpr auto kShutterClicks = std::to_array<Handler>(
+        {&Panel::SHUTTER1_Click, &Panel::SHUTTER2_Click, &Panel::SHUTTER3_Click,
+         &Panel::SHUTTER4_Click, &Panel::SHUTTER5_Click, &Panel::SHUTTER6_Click});
     void ROUTINE1_Click() { runner_.Click(1); }
     void ROUTINE2_Click() { runner_.Click(2); }
     void ROUTINE3_Click() { runner_.Click(3); }

@@ -34,7 +34,9 @@ line_quiet() {
 
 for trial in 1 2 3 4 5 6 7 8 9 10; do
   r=$(((trial % 2) ? 1 : 3))
-  clicks=$((2 + RANDOM % 8))
+  # 2 to 8 clicks, or 3 to 9: each routine's trials take turns, so that both
+  # routines are left running (odd) and stopped (even) whatever the seed.
+  clicks=$((2 * (1 + RANDOM % 4) + ((trial - 1) / 2) % 2))
   chain=(xdotool mousemove --window "$W" ${routine_button[r]} click 1)
   gaps=""
   for ((c = 1; c < clicks; c++)); do
